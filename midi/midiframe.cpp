@@ -111,7 +111,18 @@ size_t encode(uint8_t code, const uint8_t *payload, size_t size, uint8_t *frame)
     size_t left = size;
 
 #if MIDIFRAME_WORDS
-    while (left >= 7) {
+    // Eight bytes are read at once while they exist (the eighth is masked
+    // off): a seven-byte read goes through memory and stalls the pipeline.
+    while (left >= 8) {
+        uint64_t w;
+        std::memcpy(&w, in, 8);
+        w = packGroup(w & 0x00FFFFFFFFFFFFFFull, sum);
+        std::memcpy(out, &w, 8);
+        in += 7;
+        out += 8;
+        left -= 7;
+    }
+    if (left == 7) {
         uint64_t w = 0;
         std::memcpy(&w, in, 7);
         w = packGroup(w, sum);
