@@ -1,6 +1,8 @@
 #ifndef QMIDIIN_H
 #define QMIDIIN_H
 
+#include "qmidimessage.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -8,7 +10,6 @@
 #include <vector>
 
 class MidiInBackend;
-class QMidiMessage;
 
 // One MIDI input port.
 //
