@@ -174,7 +174,7 @@ QStringList tabChain(const QWidget *window)
         "releaseDial2", "cutOffDial2", "resoDial2", "dynFiltDial2", "insertCheckBox2",
         "volDial3", "shiftDial3", "tuneDial3", "panDial3", "attackDial3", "decayDial3",
         "releaseDial3", "cutOffDial3", "resoDial3", "dynFiltDial3", "insertCheckBox3",
-        // (the Insert page's run follows here)
+        // the Insert page (its run of effect controls goes after these two)
         "insertGainDial", "insertLevelDial",
         // Debug page buttons
         "appResetButton", "testButton", "plainTextEdit", "identifyButton", "samResetButton",
@@ -194,9 +194,27 @@ QStringList tabChain(const QWidget *window)
         "insertConfigurationComboBox", "insertSlot1ComboBox", "eqOnOffCheckBox", "eqEditButton",
         "eqResetButton", "insertSlot2ComboBox", "modSlowFastCheckBox", "editRotaryPushButton",
         "feedToRotaryCheckBox",
-        // (Organ, Chorus/Reverb, Soundbanks and Debug flash runs follow here)
-        "organOnOffCheckBox", "chorusLevelDial", "soundbankTreeView", "addressLineEdit",
-        "sizeComboBox",
+        // the Organ page
+        "organOnOffCheckBox", "drawbar8Slider", "drawbar6Slider", "drawbar4Slider",
+        "drawbar9Slider", "drawbar2Slider", "drawbar1Slider", "drawbar7Slider", "drawbar3Slider",
+        "drawbar5Slider", "organVibratoChorusTypeComboBox", "organVibratoChorusOnOffCheckBox",
+        "organPercussionTypeComboBox", "organPercussionDecayComboBox",
+        "organPercussionOnOffCheckBox", "organPercussionLevelComboBox",
+        "organRotaryAftertouchCheckBox", "organRotaryModWheelCheckBox", "organSlowFastComboBox",
+        "organRotarySustainCheckBox", "organRotarySustainToggleCheckBox", "organDriveCheckBox",
+        // the Chorus/Reverb page
+        "chorusLevelDial", "chorusFeedbackDial", "chorusTypeComboBox", "chorusDepthDial",
+        "chorusWaveComboBox", "chorusRateDial", "chorusDelayDial", "chorusPreLpFilterDial",
+        "reverbLevelDial", "reverbFeedbackDial", "reverbHighShelfFreqDial", "reverbHDampDial",
+        "reverbPreLPFilterDial", "reverbSizeComboBox", "reverbPreHpFilterDial",
+        "reverbHighShelfGainDial", "reverbPreDelayTimeDial", "reverbTimeDial",
+        "reverbTypeComboBox",
+        // the Soundbanks page
+        "soundbankTreeView", "addSoundbankButton", "removeSoundbankButton",
+        "eraseDirectoryButton", "getDirectoryButton",
+        // the Debug page's flash controls
+        "addressLineEdit", "samFlashGoPushButton", "writeRadioButton", "readRadioButton",
+        "compareRadioButton", "sizeComboBox",
         // the frame
         "scrollArea", "programsScrollArea", "programLineEdit", "centralTabWidget",
         // part 1 of the Edit page
@@ -581,20 +599,33 @@ void TestZorFormFrame::tabOrderFollowsTheChain()
 {
     Built<> f;
     const QStringList chain = tabChain(f.window.get());
-    QVERIFY(chain.contains(QStringLiteral("scrollArea")));
-    QVERIFY(chain.contains(QStringLiteral("centralTabWidget")));
+
+    // The frame's four widgets hold the pages, so the toolkit moves each of
+    // them together with the page widgets inside it: their place among the
+    // page widgets is the toolkit's, their order among themselves is the
+    // form's. Everything else keeps the chain's order.
+    const QStringList frame = {"scrollArea", "programsScrollArea", "programLineEdit",
+                               "centralTabWidget"};
+    QStringList pageWidgets = chain;
+    for (const QString &name : frame)
+        QVERIFY(pageWidgets.removeOne(name));
 
     // Walk the focus chain once around from the chain's first widget and
     // note the chain's widgets in the order met.
-    QWidget *first = f.window->findChild<QWidget *>(chain.first());
-    QStringList met;
-    QWidget *w = first;
-    do {
-        if (chain.contains(w->objectName()) && !met.contains(w->objectName()))
-            met.append(w->objectName());
-        w = w->nextInFocusChain();
-    } while (w && w != first);
-    QCOMPARE(met, chain);
+    auto walk = [&](const QStringList &names) {
+        QWidget *first = f.window->findChild<QWidget *>(names.first());
+        QStringList met;
+        QWidget *w = first;
+        do {
+            if (names.contains(w->objectName()) && !met.contains(w->objectName()))
+                met.append(w->objectName());
+            w = w->nextInFocusChain();
+        } while (w && w != first);
+        return met;
+    };
+    QCOMPARE(walk(frame), frame);
+    if (!pageWidgets.isEmpty())
+        QCOMPARE(walk(pageWidgets), pageWidgets);
 }
 
 void TestZorFormFrame::slotsAreBoundByNameAfterThePageIsChosen()
