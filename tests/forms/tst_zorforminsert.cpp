@@ -434,6 +434,7 @@ private slots:
     void equaliserRowsAboveTheBands();
     void ledsStandBesideTheirLabels();
     void textsGoThroughTheFormsTranslationContext();
+    void focusChainThroughThePage();
     void noControlOfThePageIsBoundByName();
 };
 
@@ -821,6 +822,79 @@ void TestZorFormInsert::textsGoThroughTheFormsTranslationContext()
         QCOMPARE(box->title(), QLatin1Char('<') + b.title + QLatin1Char('>'));
     }
     QCOMPARE(f.ui->centralTabWidget->tabText(1), QStringLiteral("<Insert>"));
+}
+
+// The page's controls take two runs of the window's focus chain: gain, level
+// and the effect blocks first, the chain's own controls later. Between them
+// the chain visits other pages.
+void TestZorFormInsert::focusChainThroughThePage()
+{
+    const QStringList effects = {
+        "insertGainDial", "insertLevelDial",
+        // compressor
+        "compressorOnOffCheckBox", "compressorAttackDial", "compressorReleaseDial",
+        "compressorRatioDial", "compressorThresholdDial", "compressorMakeUpGainDial",
+        // distorsor
+        "distorsorOnOffCheckBox", "distorsorTypeComboBox", "distorsorDriveDial",
+        "distorsorBrightInDial", "distorsorBrightOutDial", "distorsorLevelDial",
+        // HQ distorsor
+        "hqDistorsorCheckBox", "hqDistorsorTypeComboBox", "hqDistorsorBoostCheckBox",
+        "hqDistorsorDriveDial", "hqDistorsorBiasDial", "hqDistorsorBrightnessDial",
+        "hqDistorsorLevelDial",
+        // equaliser bands
+        "eqLowBandComboBox", "eqLowBandGainDial", "eqLowBandFreqDial", "eqLowBandQDial",
+        "eqMidLowBandComboBox", "eqMidLowBandGainDial", "eqMidLowBandFreqDial", "eqMidLowBandQDial",
+        "eqMidHighBandComboBox", "eqMidHighBandGainDial", "eqMidHighBandFreqDial",
+        "eqMidHighBandQDial",
+        "eqHighBandComboBox", "eqHighBandGainDial", "eqHighBandFreqDial", "eqHighBandQDial",
+        // modulation with the rotor
+        "modOnOffCheckBox", "modTypeComboBox", "modWaveComboBox", "modDryWetDial", "modDepthDial",
+        "modRateDial", "modDelayDial", "modFeedbackDial", "modFastRateDial",
+        "modAccelerationTimeDial", "modBrakeTimeDial", "modDirectovityDial", "modMicAngleDial",
+        // wah
+        "wahOnOffCheckBox", "wahTypeComboBox", "wahFilterComboBox", "wahFreqDial",
+        "wahResonanceDial", "wahSensitivityDial", "wahDecayDial", "wahLfoAmountDial",
+        "wahLfoRateDial",
+        // tremolo
+        "tremoloOnOffCheckBox", "tremoloTypeComboBox", "tremoloShapeComboBox", "tremoloDepthDial",
+        "tremoloRateDial",
+        // delay
+        "delayOnOffCheckBox", "delayTypeComboBox", "delayCutoffDial", "delayTimeDial",
+        "delayFeedbackDial", "delayDampingDial", "delayLevelDial",
+    };
+    const QStringList chainControls = {
+        "insertConfigurationComboBox", "insertSlot1ComboBox", "eqOnOffCheckBox", "eqEditButton",
+        "eqResetButton", "insertSlot2ComboBox", "modSlowFastCheckBox", "editRotaryPushButton",
+        "feedToRotaryCheckBox",
+    };
+    const QStringList both = effects + chainControls;
+
+    Built<> f;
+    // Every control of the page that can take focus is in one of the runs;
+    // the equaliser plot keeps its place by creation.
+    QSet<QString> focusable;
+    for (QWidget *w : f.ui->effectsTab->findChildren<QWidget *>()) {
+        if (w->focusPolicy() != Qt::NoFocus && w != f.ui->parametricEqPlot
+            && w->parentWidget() != f.ui->parametricEqPlot)
+            focusable.insert(w->objectName());
+    }
+    QCOMPARE(focusable - QSet<QString>(both.cbegin(), both.cend()), QSet<QString>());
+
+    QWidget *first = f.ui->insertGainDial;
+    QStringList met;
+    QStringList between;
+    QWidget *w = first;
+    do {
+        if (both.contains(w->objectName()) && !met.contains(w->objectName()))
+            met.append(w->objectName());
+        else if (met.size() == effects.size() && w->window() == f.window.get()
+                 && !f.ui->effectsTab->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus)
+            between.append(w->objectName());
+        w = w->nextInFocusChain();
+    } while (w && w != first);
+    QCOMPARE(met, both);
+    // The Edit page's part controls come between the two runs.
+    QVERIFY2(between.contains(QStringLiteral("colorComboBox")), qPrintable(between.join(' ')));
 }
 
 // The window's by-name slots belong to test controls elsewhere in the form;

@@ -1,0 +1,35 @@
+#ifndef LINKCLOCK_H
+#define LINKCLOCK_H
+
+#include <functional>
+
+// The one place through which the module link turns its reply waits and
+// pauses into timer intervals.
+//
+// The editor always waits exactly the durations it asks for (divisor 1).
+// Tests may install a divisor to run those durations faster, and an observer
+// that sees every duration as it was asked for, before any scaling.
+class LinkClock
+{
+public:
+    enum Use {
+        ReplyWait,  // waiting for the module's answer to a command
+        Pause       // a fixed pause of the link
+    };
+
+    using Observer = std::function<void(Use use, int ms)>;
+
+    // Timer interval, in milliseconds, that stands for `ms` of link time;
+    // tells the observer first.
+    static int timerInterval(Use use, int ms);
+
+    // `ms` of link time in real milliseconds, without telling the observer
+    // (for test doubles that must keep pace with the link).
+    static int scaled(int ms);
+
+    static void setTimeDivisor(int divisor);
+    static int timeDivisor();
+    static void setObserver(Observer observer);
+};
+
+#endif // LINKCLOCK_H

@@ -1,0 +1,37 @@
+#include "qmidiout.h"
+
+#include "midiportbackend.h"
+#include "midiports.h"
+
+QMidiOut::QMidiOut(QObject *parent)
+    : QObject(parent),
+      midiOut(MidiBackend::current()->createOutput("RtMidi Output Client"))
+{
+}
+
+QMidiOut::~QMidiOut() = default;
+
+QStringList QMidiOut::getPortNames()
+{
+    return MidiPorts::portNames(*midiOut);
+}
+
+void QMidiOut::openPort(unsigned int index)
+{
+    MidiPorts::openPort(*midiOut, index, "RtMidi Output");
+}
+
+void QMidiOut::closePort()
+{
+    MidiPorts::closePort(*midiOut);
+}
+
+bool QMidiOut::isPortOpen() const
+{
+    return MidiPorts::isPortOpen(*midiOut);
+}
+
+void QMidiOut::sendMessage(const std::vector<unsigned char> *message)
+{
+    midiOut->sendMessage(message);
+}

@@ -1,0 +1,856 @@
+// The module link: its members and ports, the frame sender, the receiver and
+// dispatcher, the status names and the reply waits, against the simulated
+// module behind the in-process port backend.
+
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+#include <RtMidi.h>
+
+#include "debuglog.h"
+#include "linktime.h"
+#include "modulerig.h"
+#include "qmidimessage.h"
+#include "qmidiutils.h"
+
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+Bytes fromHex(const char *text)
+{
+    const QByteArray raw = QByteArray::fromHex(QByteArray(text));
+    return Bytes(raw.begin(), raw.end());
+}
+
+QByteArray hex(const Bytes &b)
+{
+    return QByteArray(reinterpret_cast<const char *>(b.data()), int(b.size())).toHex(' ');
+}
+
+Bytes frameOf(uint8_t code, const QByteArray &data = QByteArray())
+{
+    return SimulatedModule::frame(code, data);
+}
+
+// A system-exclusive message as the input port hands it over.
+QMidiMessage *sysex(Bytes bytes)
+{
+    auto *m = new QMidiMessage;
+    m->setStatus(0xF0)->setChannel(0);
+    m->setSysexData(bytes);
+    return m;
+}
+
+// Everything the link announces, in order, with the state of replyReceived
+// at the moment of each signal.
+struct Event {
+    QString signal;
+    QVariantList args;
+    bool replyReceived;
+};
+
+class LinkSpy : public QObject
+{
+public:
+    explicit LinkSpy(QMidiUtils &link)
+    {
+        QMidiUtils *l = &link;
+        connect(l, &QMidiUtils::updateProgress, this, [this, l](int v, int min, int max) {
+            events.append({"updateProgress", {v, min, max}, l->replyReceived});
+        });
+        connect(l, &QMidiUtils::infoMessage, this, [this, l](const QString &msg) {
+            events.append({"infoMessage", {msg}, l->replyReceived});
+        });
+        connect(l, &QMidiUtils::endMessage, this, [this, l] { events.append({"endMessage", {}, l->replyReceived}); });
+        connect(l, &QMidiUtils::midiCommandReceived, this, [this, l](uint8_t com, uint16_t size, const QByteArray &data) {
+            events.append({"midiCommandReceived", {int(com), int(size), data}, l->replyReceived});
+        });
+        connect(l, &QMidiUtils::notConnected, this, [this, l] { events.append({"notConnected", {}, l->replyReceived}); });
+    }
+
+    QStringList signalNames() const
+    {
+        QStringList out;
+        for (const Event &e : events)
+            out << e.signal;
+        return out;
+    }
+
+    QList<Event> events;
+};
+
+// A link on the simulated module, connected, with time running faster.
+struct Rig {
+    explicit Rig(int divisor = 10)
+        : time(divisor)
+    {
+        attached = rig.attach(link);
+    }
+    SimulatedModule &module() { return rig.module(); }
+
+    ScopedLinkTime time;
+    ModuleRig rig;
+    QMidiUtils link;
+    bool attached = false;
+};
+
+} // namespace
+
+class TestQMidiUtils : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statusNames_data();
+    void statusNames();
+    void constructedState();
+    void isConnectedNeedsPortsAndFlag();
+    void closePorts();
+    void closePortsWhenClosed();
+    void destructorClosesPorts();
+
+    void sendGoldenFrames_data();
+    void sendGoldenFrames();
+    void sendLargestPayload();
+    void sendResetsReplyState();
+    void sendWithoutConnection();
+    void sendRefusesOversizePayload();
+    void sendLibraryErrors_data();
+    void sendLibraryErrors();
+    void checksumControlHasNoEffect();
+
+    void dispatch_data();
+    void dispatch();
+    void dispatchLogLine();
+    void emptyAck();
+    void largestFrameReceived();
+    void twoFramesInOneMessage();
+    void headerRejected_data();
+    void headerRejected();
+    void damagedFramesNotDispatched_data();
+    void damagedFramesNotDispatched();
+    void messageDeleted();
+    void framesThroughThePorts();
+
+    void waitNotConnected();
+    void waitSecondTimeAtOnce();
+    void waitReplyBeforeWaitBegins();
+    void waitAckWithData();
+    void waitTimesOut();
+    void waitEndedByNonReply_data();
+    void waitEndedByNonReply();
+    void waitNotEndedByRejectedFrame();
+    void nackAndStatusReplies_data();
+    void nackAndStatusReplies();
+    void lateAckNotTakenForNextCommand();
+    void ackBeforeAndAfterTimeOut();
+    void delayPauses();
+};
+
+// ---------------------------------------------------------------- status names
+
+void TestQMidiUtils::statusNames_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("name");
+    const QList<QPair<int, const char *>> table = {
+        {0x00, "VM_MANAGER_NO_ERROR"}, {0x20, "VM_FILE_PCM_OK"},   {0x21, "VM_FILE_PAR_OK"},
+        {0x22, "VM_FILE_PCM_ERR"},     {0x23, "VM_FILE_PAR_ERR"},  {0x24, "VM_FILE_NOT_FOUND"},
+        {0x25, "VM_USB_PEN_NOT_FOUND"}, {0x26, "VM_PARAMETER_ERR"}, {0x27, "VM_FILE_LOAD_ERR"},
+        {0x30, "VM_INFO"},             {0x31, "VM_END"},           {0x32, "VM_PERC"},
+        {0x33, "VM_FILE_FIR_OK"},      {0x34, "VM_FILE_FIR_ERR"},  {0x35, "VM_SAM_ERROR"},
+        {0x36, "VM_FILE_LDR_ERR"},     {0x38, "VM_FILE_APP_ERR"},  {0x3A, "VM_FILE_PRE_ERR"},
+        {0x3B, "VM_FILE_CANCEL"},      {0x40, "VM_FILE_LDR_OK"},   {0x41, "VM_INFO_PROGRAM_CHANGE"},
+        {0x42, "VM_INFO_CONTROL_CHANGE"}, {0x53, "NACK"},          {0xAC, "ACK"},
+    };
+    for (const auto &e : table)
+        QTest::addRow("0x%02X", e.first) << e.first << QString::fromLatin1(e.second);
+    for (int code : {0x01, 0x1F, 0x28, 0x2F, 0x37, 0x39, 0x3C, 0x3F, 0x43, 0x52, 0x54, 0xAB, 0xAD, 0xFE, 0xFF})
+        QTest::addRow("0x%02X unknown", code) << code << QStringLiteral("Unknown");
+}
+
+void TestQMidiUtils::statusNames()
+{
+    QFETCH(int, code);
+    QFETCH(QString, name);
+    QCOMPARE(QMidiUtils::statusName(uint8_t(code)), name);
+}
+
+// ---------------------------------------------------------------- object and ports
+
+void TestQMidiUtils::constructedState()
+{
+    ModuleRig rig;
+    QMidiUtils link;
+    QCOMPARE(int(link.replySize), 0);
+    QCOMPARE(int(link.replyCode), 0);
+    QCOMPARE(int(link.replyCodeComplement), 0);
+    QCOMPARE(int(link.replyChecksum), 0);
+    QCOMPARE(sizeof(link.replyData), size_t(32768));
+    QVERIFY(std::all_of(std::begin(link.replyData), std::end(link.replyData), [](uint8_t b) { return b == 0; }));
+    QVERIFY(!link.replyReceived);
+    QVERIFY(!link.connected);
+    QVERIFY(!link.midiIn.isPortOpen());
+    QVERIFY(!link.midiOut.isPortOpen());
+    QVERIFY(!link.isConnected());
+
+    // System-exclusive delivered; timing and active sensing dropped.
+    const QList<TestMidiBackend::InputState> inputs = rig.backend().inputs();
+    QCOMPARE(inputs.size(), 1);
+    QVERIFY(!inputs[0].ignoreSysex);
+    QVERIFY(inputs[0].ignoreTime);
+    QVERIFY(inputs[0].ignoreSense);
+    QCOMPARE(rig.backend().outputs().size(), 1);
+}
+
+void TestQMidiUtils::isConnectedNeedsPortsAndFlag()
+{
+    ModuleRig rig;
+    QMidiUtils link;
+    link.connected = true;
+    QVERIFY(!link.isConnected());
+
+    link.connected = false;
+    link.midiIn.openPort(unsigned(link.midiIn.getPortNames().indexOf(ModuleRig::InPort)));
+    QVERIFY(!link.isConnected());
+    link.midiOut.openPort(unsigned(link.midiOut.getPortNames().indexOf(ModuleRig::OutPort)));
+    QVERIFY(!link.isConnected());
+    link.connected = true;
+    QVERIFY(link.isConnected());
+    link.midiIn.closePort();
+    QVERIFY(!link.isConnected());
+}
+
+void TestQMidiUtils::closePorts()
+{
+    ModuleRig rig;
+    QMidiUtils link;
+    QVERIFY(rig.attach(link));
+
+    DebugLog log;
+    link.closePorts();
+    QVERIFY(!link.connected);
+    QVERIFY(!link.midiIn.isPortOpen());
+    QVERIFY(!link.midiOut.isPortOpen());
+    QCOMPARE(log.lines(), QStringList({"closing ports", "midiIn.isPortOpen() true", "midiOut.isPortOpen() true",
+                                       "closing ports fine"}));
+}
+
+void TestQMidiUtils::closePortsWhenClosed()
+{
+    ModuleRig rig;
+    QMidiUtils link;
+    link.connected = true;
+
+    DebugLog log;
+    link.closePorts();
+    QVERIFY(!link.connected);
+    QCOMPARE(log.lines(), QStringList({"closing ports", "midiIn.isPortOpen() false", "midiOut.isPortOpen() false",
+                                       "closing ports fine"}));
+}
+
+void TestQMidiUtils::destructorClosesPorts()
+{
+    ModuleRig rig;
+    auto link = std::make_unique<QMidiUtils>();
+    QVERIFY(rig.attach(*link));
+    QVERIFY(rig.backend().inputs()[0].open);
+
+    DebugLog log;
+    link.reset();
+    QCOMPARE(log.lines(), QStringList({"closing ports", "midiIn.isPortOpen() true", "midiOut.isPortOpen() true",
+                                       "closing ports fine"}));
+    QVERIFY(rig.backend().inputs().isEmpty());
+    QVERIFY(rig.backend().outputs().isEmpty());
+}
+
+// ---------------------------------------------------------------- sending
+
+void TestQMidiUtils::sendGoldenFrames_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<Bytes>("payload");
+    QTest::addColumn<Bytes>("frame");
+    QTest::newRow("0x25 without payload") << 0x25 << Bytes{} << fromHex("F0 00 00 25 5A 7F 00 0C F7");
+    QTest::newRow("0x01 with A5") << 0x01 << Bytes{0xA5} << fromHex("F0 01 00 01 7E 25 01 0C 25 40 F7");
+    QTest::newRow("0x10 with 80") << 0x10 << Bytes{0x80} << fromHex("F0 01 00 10 6F 00 01 0C 00 40 F7");
+    QTest::newRow("0xAC with eight bytes") << 0xAC << Bytes{0xFF, 0x00, 0x80, 0x7F, 0x81, 0x01, 0xFE, 0x90}
+                                           << fromHex("F0 08 00 2C 53 15 05 10 7F 00 00 7F 01 01 7E 55 10 40 F7");
+}
+
+void TestQMidiUtils::sendGoldenFrames()
+{
+    QFETCH(int, code);
+    QFETCH(Bytes, payload);
+    QFETCH(Bytes, frame);
+
+    Rig r;
+    QVERIFY(r.attached);
+    Bytes buffer = payload;
+    r.link.sendCommand(uint8_t(code), uint16_t(buffer.size()), buffer.empty() ? nullptr : buffer.data());
+
+    const QList<Bytes> sent = r.rig.backend().sent(ModuleRig::OutPort);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(hex(sent[0]), hex(frame));
+    QVERIFY2(buffer == payload, "the caller's payload must stay as it was");
+
+    // The module decodes what was sent.
+    QCOMPARE(r.module().commands().size(), 1);
+    QCOMPARE(int(r.module().commands()[0].code), code);
+    QCOMPARE(r.module().commands()[0].payload, QByteArray(reinterpret_cast<const char *>(payload.data()), int(payload.size())));
+}
+
+void TestQMidiUtils::sendLargestPayload()
+{
+    Rig r;
+    QVERIFY(r.attached);
+    QByteArray payload(32768, '\0');
+    for (int i = 0; i < payload.size(); ++i)
+        payload[i] = char(i * 7 + 3);
+    r.link.sendCommand(0x1C, uint16_t(payload.size()), reinterpret_cast<uint8_t *>(payload.data()));
+
+    const QList<Bytes> sent = r.rig.backend().sent(ModuleRig::OutPort);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(int(sent[0].size()), 37459);
+    QCOMPARE(r.module().commands().size(), 1);
+    QCOMPARE(r.module().commands()[0].payload, payload);
+}
+
+void TestQMidiUtils::sendResetsReplyState()
+{
+    Rig r;
+    QVERIFY(r.attached);
+    r.module().script(0x02, SimulatedModule::Answer::silence());
+    r.link.replyCode = 0xAC;
+    r.link.replyReceived = true;
+    r.link.sendCommand(0x02);
+    QCOMPARE(int(r.link.replyCode), 0xFE);
+    QVERIFY(!r.link.replyReceived);
+}
+
+void TestQMidiUtils::sendWithoutConnection()
+{
+    ModuleRig rig;
+    QMidiUtils link;
+    // Ports open, but the link not marked connected.
+    link.midiIn.openPort(unsigned(link.midiIn.getPortNames().indexOf(ModuleRig::InPort)));
+    link.midiOut.openPort(unsigned(link.midiOut.getPortNames().indexOf(ModuleRig::OutPort)));
+    link.replyCode = 0x53;
+    link.replyReceived = true;
+
+    LinkSpy spy(link);
+    DebugLog log;
+    uint8_t byte = 0xA5;
+    link.sendCommand(0x01, 1, &byte);
+    QCOMPARE(spy.signalNames(), QStringList{"notConnected"});
+    QVERIFY(rig.backend().sent(ModuleRig::OutPort).isEmpty());
+    QCOMPARE(int(link.replyCode), 0x53);
+    QVERIFY(link.replyReceived);
+    QVERIFY(log.lines().isEmpty());
+}
+
+void TestQMidiUtils::sendRefusesOversizePayload()
+{
+    Rig r;
+    QVERIFY(r.attached);
+    r.link.replyReceived = true;
+    QByteArray payload(32769, '\x55');
+    LinkSpy spy(r.link);
+    DebugLog log;
+    r.link.sendCommand(0x1C, uint16_t(payload.size()), reinterpret_cast<uint8_t *>(payload.data()));
+
+    QVERIFY(r.rig.backend().sent(ModuleRig::OutPort).isEmpty());
+    QVERIFY(spy.events.isEmpty());
+    QCOMPARE(log.matching("32769").size(), 1);
+    // The refused command must not be answered by an earlier reply.
+    QVERIFY(!r.link.replyReceived);
+    QCOMPARE(int(r.link.replyCode), 0xFE);
+    QVERIFY(!r.link.waitForReply(5000));
+}
+
+void TestQMidiUtils::sendLibraryErrors_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("RtMidiError") << int(TestMidiBackend::SendFailure::RtMidi)
+                                 << QStringLiteral("Errore MIDI ( %1 ): send failed").arg(int(RtMidiError::DRIVER_ERROR));
+    QTest::newRow("standard exception") << int(TestMidiBackend::SendFailure::Standard)
+                                        << QStringLiteral("Eccezione generica catturata: send failed");
+    QTest::newRow("anything else") << int(TestMidiBackend::SendFailure::Unknown)
+                                   << QStringLiteral("Errore sconosciuto durante l'invio del messaggio MIDI.");
+}
+
+void TestQMidiUtils::sendLibraryErrors()
+{
+    QFETCH(int, failure);
+    QFETCH(QString, line);
+
+    Rig r;
+    QVERIFY(r.attached);
+    r.link.replyReceived = true;
+    r.rig.backend().setSendFailure(TestMidiBackend::SendFailure(failure));
+    LinkSpy spy(r.link);
+    DebugLog log;
+    r.link.sendCommand(0x02);
+    QVERIFY(spy.events.isEmpty());
+    QCOMPARE(log.lines(), QStringList{line});
+    QCOMPARE(int(r.link.replyCode), 0xFE);
+    QVERIFY(!r.link.replyReceived);
+    QVERIFY(r.module().commands().isEmpty());
+
+    // The command counts as unanswered: the wait runs out.
+    QVERIFY(!r.link.waitForAck(5000));
+    QCOMPARE(r.time.replyWaits(), QList<int>{5000});
+}
+
+void TestQMidiUtils::checksumControlHasNoEffect()
+{
+    QMidiUtils link;
+    LinkSpy spy(link);
+    link.enableChecksumControl(true);
+    // A frame whose sum field is wrong (0x1234) is still dispatched.
+    Bytes frame = fromHex("F0 01 00 32 4D 34 12 08 2A 00 F7");
+    link.onMidiMessageRecieved(sysex(frame));
+    QCOMPARE(spy.signalNames(), QStringList({"updateProgress", "midiCommandReceived"}));
+    QCOMPARE(int(link.replyChecksum), 0x1234);
+}
+
+// ---------------------------------------------------------------- receiving
+
+void TestQMidiUtils::dispatch_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("kind");
+    const QList<QPair<int, const char *>> table = {
+        {0x00, "text"},  {0x20, "reply"}, {0x21, "reply"}, {0x22, "reply"}, {0x23, "reply"},
+        {0x24, "reply"}, {0x25, "reply"}, {0x26, "text"},  {0x27, "text"},  {0x30, "text"},
+        {0x31, "end"},   {0x32, "progress"}, {0x33, "reply"}, {0x34, "reply"}, {0x35, "text"},
+        {0x36, "text"},  {0x38, "text"},  {0x3A, "text"},  {0x3B, "text"},  {0x40, "text"},
+        {0x41, "text"},  {0x42, "text"},  {0x53, "reply"}, {0xAC, "reply"},
+        // Codes without a name are texts.
+        {0x01, "text"},  {0x37, "text"},  {0x39, "text"},  {0x43, "text"},  {0x7F, "text"},
+        {0xAD, "text"},  {0xFE, "text"},  {0xFF, "text"},
+    };
+    for (const auto &e : table)
+        QTest::addRow("0x%02X %s", e.first, e.second) << e.first << QString::fromLatin1(e.second);
+}
+
+void TestQMidiUtils::dispatch()
+{
+    QFETCH(int, code);
+    QFETCH(QString, kind);
+
+    QMidiUtils link;
+    LinkSpy spy(link);
+    const QByteArray data("\x2A\xC3\xA8 ok", 6); // 42, then UTF-8 text
+    link.onMidiMessageRecieved(sysex(frameOf(uint8_t(code), data)));
+
+    const Event last = spy.events.value(spy.events.size() - 1);
+    QCOMPARE(last.signal, QStringLiteral("midiCommandReceived"));
+    QCOMPARE(last.args, QVariantList({code, 6, data}));
+    QCOMPARE(int(link.replyCode), code);
+    QCOMPARE(int(link.replySize), 6);
+
+    if (kind == "reply") {
+        QCOMPARE(spy.signalNames(), QStringList{"midiCommandReceived"});
+        QVERIFY2(last.replyReceived, "replyReceived must be set before midiCommandReceived");
+        QVERIFY(link.replyReceived);
+    } else {
+        QVERIFY(!link.replyReceived);
+        QVERIFY(!last.replyReceived);
+        if (kind == "end") {
+            QCOMPARE(spy.signalNames(), QStringList{"midiCommandReceived"});
+        } else if (kind == "progress") {
+            QCOMPARE(spy.signalNames(), QStringList({"updateProgress", "midiCommandReceived"}));
+            QCOMPARE(spy.events[0].args, QVariantList({42, 0, 100}));
+        } else {
+            QCOMPARE(spy.signalNames(), QStringList({"infoMessage", "midiCommandReceived"}));
+            QCOMPARE(spy.events[0].args, QVariantList{QString::fromUtf8(data)});
+        }
+    }
+}
+
+void TestQMidiUtils::dispatchLogLine()
+{
+    QMidiUtils link;
+    DebugLog log;
+    link.onMidiMessageRecieved(sysex(frameOf(0xAC, QByteArray(300, 'x'))));
+    link.onMidiMessageRecieved(sysex(frameOf(0x37)));
+    QCOMPARE(log.lines(), QStringList({"\nMessage Recieved: ac ACK size: 300", "\nMessage Recieved: 37 Unknown size: 0"}));
+}
+
+void TestQMidiUtils::emptyAck()
+{
+    QMidiUtils link;
+    LinkSpy spy(link);
+    link.onMidiMessageRecieved(sysex(fromHex("F0 00 00 2C 53 7F 00 14 F7")));
+    QCOMPARE(spy.signalNames(), QStringList{"midiCommandReceived"});
+    QCOMPARE(spy.events[0].args, QVariantList({0xAC, 0, QByteArray()}));
+    QVERIFY(link.replyReceived);
+
+    // A text kind without payload gives an empty text.
+    spy.events.clear();
+    link.onMidiMessageRecieved(sysex(frameOf(0x00)));
+    QCOMPARE(spy.signalNames(), QStringList({"infoMessage", "midiCommandReceived"}));
+    QCOMPARE(spy.events[0].args, QVariantList{QString()});
+}
+
+void TestQMidiUtils::largestFrameReceived()
+{
+    QMidiUtils link;
+    LinkSpy spy(link);
+    QByteArray data(32768, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(255 - i % 256);
+    link.onMidiMessageRecieved(sysex(frameOf(0xAC, data)));
+    QCOMPARE(spy.events.size(), 1);
+    QCOMPARE(spy.events[0].args, QVariantList({0xAC, 32768, data}));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(link.replyData), 32768), data);
+}
+
+void TestQMidiUtils::twoFramesInOneMessage()
+{
+    QMidiUtils link;
+    LinkSpy spy(link);
+    Bytes message = frameOf(0x32, QByteArray(1, '\x0A'));
+    const Bytes second = frameOf(0x30, "step two");
+    message.insert(message.end(), second.begin(), second.end());
+    link.onMidiMessageRecieved(sysex(message));
+    QCOMPARE(spy.signalNames(),
+             QStringList({"updateProgress", "midiCommandReceived", "infoMessage", "midiCommandReceived"}));
+    QCOMPARE(spy.events[0].args, QVariantList({10, 0, 100}));
+    QCOMPARE(spy.events[1].args, QVariantList({0x32, 1, QByteArray(1, '\x0A')}));
+    QCOMPARE(spy.events[2].args, QVariantList{QStringLiteral("step two")});
+    QCOMPARE(spy.events[3].args, QVariantList({0x30, 8, QByteArray("step two")}));
+}
+
+void TestQMidiUtils::headerRejected_data()
+{
+    QTest::addColumn<Bytes>("message");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("complement");
+    QTest::newRow("wrong complement") << fromHex("F0 00 00 2C 54 7F 00 14 F7") << 0 << 0xAC << 0x54;
+    Bytes tooLong = fromHex("F0 01 00 2C 53 7F 00 34");
+    tooLong.insert(tooLong.end(), 40, 0x11);
+    tooLong.push_back(0xF7);
+    QTest::newRow("length 32769") << tooLong << 32769 << 0xAC << 0x53;
+}
+
+void TestQMidiUtils::headerRejected()
+{
+    QFETCH(Bytes, message);
+    QFETCH(int, size);
+    QFETCH(int, code);
+    QFETCH(int, complement);
+
+    QMidiUtils link;
+    LinkSpy spy(link);
+    DebugLog log;
+    link.onMidiMessageRecieved(sysex(message));
+    QVERIFY(spy.events.isEmpty());
+    QVERIFY(log.lines().isEmpty());
+    QVERIFY(!link.replyReceived);
+    QCOMPARE(int(link.replySize), size);
+    QCOMPARE(int(link.replyCode), code);
+    QCOMPARE(int(link.replyCodeComplement), complement);
+}
+
+void TestQMidiUtils::damagedFramesNotDispatched_data()
+{
+    QTest::addColumn<Bytes>("message");
+    const Bytes ok = frameOf(0xAC, "abcdefghij");
+    QTest::newRow("ends inside the header") << fromHex("F0 00 00 2C F7");
+    Bytes shorter(ok.begin(), ok.end() - 3);
+    shorter.push_back(0xF7);
+    QTest::newRow("ends before its length") << shorter;
+    Bytes longer = ok;
+    longer.insert(longer.end() - 1, {0x01, 0x02, 0x00});
+    QTest::newRow("longer than its length") << longer;
+}
+
+void TestQMidiUtils::damagedFramesNotDispatched()
+{
+    QFETCH(Bytes, message);
+
+    QMidiUtils link;
+    link.onMidiMessageRecieved(sysex(frameOf(0x32, QByteArray(1, '\x05'))));
+    LinkSpy spy(link);
+    link.onMidiMessageRecieved(sysex(message));
+    QVERIFY(spy.events.isEmpty());
+    QVERIFY(!link.replyReceived);
+}
+
+void TestQMidiUtils::messageDeleted()
+{
+    QMidiUtils link;
+    QPointer<QMidiMessage> frame = sysex(frameOf(0xAC));
+    QPointer<QMidiMessage> noise = sysex(fromHex("F0 01 02"));
+    QPointer<QMidiMessage> note = new QMidiMessage;
+    note->setStatus(0x90)->setChannel(1)->setPitch(60)->setVelocity(100);
+    link.onMidiMessageRecieved(frame);
+    link.onMidiMessageRecieved(noise);
+    link.onMidiMessageRecieved(note);
+    QVERIFY(frame.isNull());
+    QVERIFY(noise.isNull());
+    QVERIFY(note.isNull());
+}
+
+void TestQMidiUtils::framesThroughThePorts()
+{
+    // Unsolicited frames reach the link through the input port's thread and
+    // the queued signal.
+    Rig r;
+    QVERIFY(r.attached);
+    LinkSpy spy(r.link);
+    r.module().sendInfo(QStringLiteral("Copying ..."));
+    r.module().sendPercent(55);
+    r.module().sendProgramChange(0xC0, 5);
+    r.module().sendControlChange(0xB1, 7, 100);
+    r.module().sendEnd();
+    QTRY_COMPARE(spy.events.size(), 9);
+    QCOMPARE(spy.signalNames(), QStringList({"infoMessage", "midiCommandReceived", "updateProgress", "midiCommandReceived",
+                                             "infoMessage", "midiCommandReceived", "infoMessage", "midiCommandReceived",
+                                             "midiCommandReceived"}));
+    QCOMPARE(spy.events[0].args, QVariantList{QStringLiteral("Copying ...")});
+    QCOMPARE(spy.events[2].args, QVariantList({55, 0, 100}));
+    QCOMPARE(spy.events[5].args, QVariantList({0x41, 2, QByteArray("\xC0\x05", 2)}));
+    QCOMPARE(spy.events[7].args, QVariantList({0x42, 3, QByteArray("\xB1\x07\x64", 3)}));
+    QCOMPARE(spy.events[8].args, QVariantList({0x31, 0, QByteArray()}));
+}
+
+// ---------------------------------------------------------------- waits
+
+void TestQMidiUtils::waitNotConnected()
+{
+    ScopedLinkTime time(10);
+    ModuleRig rig;
+    QMidiUtils link;
+    link.replyReceived = true; // even with a reply pending
+    DebugLog log;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!link.waitForReply(5000));
+    QVERIFY(!link.waitForAck(5000));
+    QVERIFY(clock.elapsed() < time.real(5000));
+    QVERIFY(time.requests().isEmpty());
+    QVERIFY(log.lines().isEmpty());
+}
+
+void TestQMidiUtils::waitSecondTimeAtOnce()
+{
+    Rig r;
+    QVERIFY(r.attached);
+    r.module().script(0x02, SimulatedModule::Answer::ack(QByteArray("id"), 100));
+    r.link.sendCommand(0x02);
+    QVERIFY(r.link.waitForAck(5000));
+    QCOMPARE(r.time.replyWaits(), QList<int>{5000});
+
+    DebugLog log;
+    QVERIFY(r.link.waitForReply(5000));
+    QVERIFY(r.link.waitForAck(5000));
+    QCOMPARE(log.lines(), QStringList({"risposta già ricevuta...", "risposta già ricevuta..."}));
+    QCOMPARE(r.time.replyWaits(), QList<int>{5000});
+}
+
+void TestQMidiUtils::waitReplyBeforeWaitBegins()
+{
+    Rig r;
+    QVERIFY(r.attached);
+    r.link.sendCommand(0x02);
+    // The ACK is decoded while something else runs the event loop.
+    QTRY_VERIFY(r.link.replyReceived);
+    DebugLog log;
+    QVERIFY(r.link.waitForAck(5000));
+    QCOMPARE(log.lines(), QStringList{"risposta già ricevuta..."});
+    QVERIFY(r.time.requests().isEmpty());
+}
+
+void TestQMidiUtils::waitAckWithData()
+{
+    Rig r;
+    QVERIFY(r.attached);
+    r.module().script(0x2A, SimulatedModule::Answer::ack(QByteArray("0123456789ABCDEFGHIJKLMNserial\xE9\xFF", 32), 1000));
+    LinkSpy spy(r.link);
+    DebugLog log;
+    QElapsedTimer clock;
+    clock.start();
+    r.link.sendCommand(0x2A);
+    QVERIFY(r.link.waitForAck(5000));
+    QVERIFY(clock.elapsed() >= r.time.real(1000) - 1);
+    QCOMPARE(int(r.link.replyCode), 0xAC);
+    QCOMPARE(int(r.link.replySize), 32);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(r.link.replyData), 32),
+             QByteArray("0123456789ABCDEFGHIJKLMNserial\xE9\xFF", 32));
+    QCOMPARE(spy.signalNames(), QStringList{"midiCommandReceived"});
+    QVERIFY(log.matching("Timeout").isEmpty());
+    QCOMPARE(r.time.replyWaits(), QList<int>{5000});
+}
+
+void TestQMidiUtils::waitTimesOut()
+{
+    Rig r;
+    QVERIFY(r.attached);
+    r.module().script(0x24, SimulatedModule::Answer::silence());
+    DebugLog log;
+    QElapsedTimer clock;
+    clock.start();
+    r.link.sendCommand(0x24);
+    QVERIFY(!r.link.waitForReply(5000));
+    QVERIFY(clock.elapsed() >= r.time.real(5000));
+    QCOMPARE(log.lines(), QStringList{"Timeout scaduto, nessuna risposta ricevuta!"});
+    QCOMPARE(r.time.replyWaits(), QList<int>{5000});
+}
+
+void TestQMidiUtils::waitEndedByNonReply_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("VM_PERC") << 0x32 << QByteArray(1, '\x2A') << "updateProgress";
+    QTest::newRow("VM_INFO") << 0x30 << QByteArray("Erasing") << "infoMessage";
+    QTest::newRow("VM_END") << 0x31 << QByteArray() << "";
+    QTest::newRow("program change") << 0x41 << QByteArray("\xC0\x07", 2) << "infoMessage";
+    QTest::newRow("control change") << 0x42 << QByteArray("\xB0\x07\x40", 3) << "infoMessage";
+    QTest::newRow("VM_SAM_ERROR") << 0x35 << QByteArray("dsp") << "infoMessage";
+}
+
+void TestQMidiUtils::waitEndedByNonReply()
+{
+    QFETCH(int, code);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, effect);
+
+    Rig r;
+    QVERIFY(r.attached);
+    // The module answers 10 ms after the command with a frame that is not a
+    // reply.
+    r.module().scriptNext(SimulatedModule::Answer::status(uint8_t(code), data, 10));
+    LinkSpy spy(r.link);
+    DebugLog log;
+    QElapsedTimer clock;
+    clock.start();
+    r.link.sendCommand(0x50);
+    QVERIFY(!r.link.waitForAck(5000));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed < r.time.real(2500), qPrintable(QString("ended after %1 ms").arg(elapsed)));
+    QCOMPARE(log.matching("Timeout scaduto, nessuna risposta ricevuta!").size(), 1);
+
+    QStringList expected;
+    if (!effect.isEmpty())
+        expected << effect;
+    expected << "midiCommandReceived";
+    QCOMPARE(spy.signalNames(), expected);
+    if (effect == "updateProgress")
+        QCOMPARE(spy.events[0].args, QVariantList({42, 0, 100}));
+    if (effect == "infoMessage")
+        QCOMPARE(spy.events[0].args, QVariantList{QString::fromUtf8(data)});
+}
+
+void TestQMidiUtils::waitNotEndedByRejectedFrame()
+{
+    Rig r;
+    QVERIFY(r.attached);
+    // A frame with a wrong complement and one cut short come first; only the
+    // ACK after them ends the wait.
+    r.module().sendRaw(fromHex("F0 00 00 2C 54 7F 00 14 F7"), 10);
+    r.module().sendRaw(fromHex("F0 08 00 2C 53 15 05 10 7F 00 F7"), 20);
+    r.module().script(0x02, SimulatedModule::Answer::ack(QByteArray(), 1000));
+    LinkSpy spy(r.link);
+    r.link.sendCommand(0x02);
+    QVERIFY(r.link.waitForAck(5000));
+    QCOMPARE(spy.signalNames(), QStringList{"midiCommandReceived"});
+}
+
+void TestQMidiUtils::nackAndStatusReplies_data()
+{
+    QTest::addColumn<int>("code");
+    for (int code : {0x53, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x33, 0x34})
+        QTest::addRow("%s", qPrintable(QMidiUtils::statusName(uint8_t(code)))) << code;
+}
+
+void TestQMidiUtils::nackAndStatusReplies()
+{
+    QFETCH(int, code);
+
+    Rig r;
+    QVERIFY(r.attached);
+    r.module().scriptNext(SimulatedModule::Answer::status(uint8_t(code), QByteArray(), 50));
+    r.module().scriptNext(SimulatedModule::Answer::status(uint8_t(code), QByteArray(), 50));
+    DebugLog log;
+    r.link.sendCommand(0x03);
+    QVERIFY(r.link.waitForReply(5000));
+    QCOMPARE(int(r.link.replyCode), code);
+    r.link.sendCommand(0x03);
+    QVERIFY(!r.link.waitForAck(5000));
+    QCOMPARE(int(r.link.replyCode), code);
+    // waitForAck has no text of its own for a refused command.
+    QVERIFY(log.matching("Timeout").isEmpty());
+    QVERIFY(log.matching("risposta").isEmpty());
+}
+
+void TestQMidiUtils::lateAckNotTakenForNextCommand()
+{
+    Rig r;
+    QVERIFY(r.attached);
+    // The first command's ACK comes after its wait has given up.
+    r.module().script(0x11, SimulatedModule::Answer::ack(QByteArray("late"), 7000));
+    r.module().script(0x12, SimulatedModule::Answer::silence());
+    r.link.sendCommand(0x11);
+    QVERIFY(!r.link.waitForAck(5000));
+
+    // It is decoded like any frame.
+    QTRY_COMPARE(r.module().pending(), 0);
+    QTRY_VERIFY(r.link.replyReceived);
+    QCOMPARE(int(r.link.replyCode), 0xAC);
+
+    // The next command does not take it for its own answer.
+    r.link.sendCommand(0x12);
+    QVERIFY(!r.link.waitForAck(5000));
+    QCOMPARE(r.time.replyWaits(), QList<int>({5000, 5000}));
+    QCOMPARE(r.module().commands().size(), 2);
+}
+
+void TestQMidiUtils::ackBeforeAndAfterTimeOut()
+{
+    // An ACK inside the time gives true, one after it false; the margins are
+    // wide so that a busy machine does not turn one into the other.
+    Rig r(10);
+    QVERIFY(r.attached);
+    r.module().script(0x13, SimulatedModule::Answer::ack(QByteArray(), 3000));
+    r.module().script(0x14, SimulatedModule::Answer::ack(QByteArray(), 7000));
+    r.link.sendCommand(0x13);
+    QVERIFY(r.link.waitForAck(5000));
+    r.link.sendCommand(0x14);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!r.link.waitForAck(5000));
+    QVERIFY(clock.elapsed() >= r.time.real(5000));
+}
+
+void TestQMidiUtils::delayPauses()
+{
+    ScopedLinkTime time(20);
+    QMidiUtils link; // not connected: delay does not look at the connection
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    link.delay(1000);
+    QVERIFY(clock.elapsed() >= time.real(1000));
+    QCOMPARE(time.pauses(), QList<int>{1000});
+    QVERIFY(time.replyWaits().isEmpty());
+    // Other events run meanwhile.
+    QVERIFY(ticks > 0);
+}
+
+QTEST_GUILESS_MAIN(TestQMidiUtils)
+#include "tst_qmidiutils.moc"
