@@ -1,0 +1,537 @@
+// Writes the factory program bank: 128 programs built from the program
+// defaults, each with its own name, colour, voice and effect settings, the
+// factory set-up, and a finalised header with its checksum.
+//
+//   zor_make_factory_bank <output.pre>
+//
+// The output depends on nothing but this file and the data model: the user's
+// stored default program is kept out by pointing the settings at an empty
+// private directory.
+
+#include "programs.h"
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Insert effects of a program; a program takes at most one of each slot
+// (compressor or distorsor; modulation, wah or tremolo) and any of the rest.
+enum Fx : unsigned {
+    FxNone = 0,
+    FxCompressor = 1u << 0,
+    FxOverdrive = 1u << 1,
+    FxDistortion = 1u << 2,
+    FxChorus = 1u << 3,
+    FxPhaser = 1u << 4,
+    FxFlanger = 1u << 5,
+    FxRotary = 1u << 6,
+    FxWah = 1u << 7,
+    FxTremolo = 1u << 8,
+    FxDelay = 1u << 9,
+    FxHqDistortion = 1u << 10,
+};
+
+// Families of the voice catalogue.
+enum Family : uint8_t {
+    Piano = 0, Chrom = 1, Organ = 2, Accordion = 3, Guitar = 4, StringChoir = 5,
+    Brass = 6, SaxFlute = 7, Pad = 8, Synth = 9, Ethnic = 10, BassFx = 11, Drumset = 12,
+};
+
+// Voices are addressed by General MIDI program numbers on bank 0.
+struct Voice
+{
+    uint8_t family;
+    uint8_t pch;
+};
+
+struct SinglePatch
+{
+    const char *name;
+    Voice voice;
+    uint8_t attack, decay, release;
+    uint8_t cutoff, resonance;
+    uint8_t reverbSend, chorusSend;
+    int reverbPreset;   // -1 keeps the default reverb
+    int chorusPreset;   // -1 keeps the default chorus
+    unsigned fx;
+};
+
+struct OrganPatch
+{
+    const char *name;
+    const char *registration;   // nine drawbar positions 0..8
+    uint8_t percussion;         // bit 0 on, 2 third, 3 fast, 4 normal
+    int vibratoChorusType;      // -1: vibrato/chorus off
+    uint8_t rotarySpeed;        // 0 slow, 127 fast
+    bool drive;
+    uint8_t keyClick;
+    uint8_t reverbSend;
+};
+
+enum class Combine { Layer, KeySplit, VelocitySplit, Morph };
+
+struct DoublePatch
+{
+    const char *name;
+    Combine combine;
+    Voice first;
+    Voice second;
+    uint8_t secondVolume;
+    uint8_t splitPoint;     // first key (or velocity) of the second part
+    uint8_t reverbSend;
+    int reverbPreset;
+};
+
+// Program colours, as keys of the colour-name map.
+enum Colour : uint8_t {
+    Black = 2, White = 3, DarkGray = 4, Gray = 5, LightGray = 6, Red = 7, Green = 8,
+    Blue = 9, Cyan = 10, Magenta = 11, Yellow = 12, DarkRed = 13, DarkGreen = 14,
+    DarkBlue = 15, DarkMagenta = 17, DarkYellow = 18,
+};
+
+// Reverb preset rows.
+enum { Room1 = 0, Room2, Theatre, Plate, Hall1, Hall2, Arena, Cathedral };
+
+struct SingleGroup
+{
+    int firstProgram;
+    Colour colour;
+    SinglePatch patches[8];
+};
+
+const SingleGroup singleGroups[] = {
+    {0, Blue, {
+        {"Grand Piano",    {Piano, 0}, 64, 64, 64, 127, 0, 30, 0, Room2, -1, FxNone},
+        {"Bright Piano",   {Piano, 1}, 64, 64, 64, 127, 0, 25, 0, Room1, -1, FxNone},
+        {"Stage Grand",    {Piano, 2}, 64, 64, 64, 120, 0, 35, 10, Hall1, 0, FxNone},
+        {"Honky Tonk",     {Piano, 3}, 64, 64, 64, 127, 0, 25, 20, Room1, 1, FxNone},
+        {"Suitcase EP",    {Piano, 4}, 64, 64, 70, 110, 0, 30, 0, Room2, -1, FxTremolo},
+        {"FM Piano",       {Piano, 5}, 64, 64, 64, 127, 0, 30, 40, Plate, 0, FxNone},
+        {"Harpsichord",    {Piano, 6}, 64, 64, 60, 127, 0, 40, 0, Theatre, -1, FxNone},
+        {"Funky Clav",     {Piano, 7}, 64, 64, 56, 127, 0, 15, 0, Room1, -1, FxWah | FxCompressor},
+    }},
+    {8, Cyan, {
+        {"Celesta",        {Chrom, 8}, 64, 64, 72, 127, 0, 45, 0, Hall1, -1, FxNone},
+        {"Glockenspiel",   {Chrom, 9}, 64, 64, 70, 127, 0, 40, 0, Hall1, -1, FxNone},
+        {"Music Box",      {Chrom, 10}, 64, 64, 80, 120, 0, 50, 20, Cathedral, 0, FxNone},
+        {"Vibraphone",     {Chrom, 11}, 64, 64, 72, 127, 0, 35, 0, Plate, -1, FxTremolo},
+        {"Marimba",        {Chrom, 12}, 64, 60, 64, 127, 0, 30, 0, Room2, -1, FxNone},
+        {"Xylophone",      {Chrom, 13}, 64, 60, 60, 127, 0, 30, 0, Room2, -1, FxNone},
+        {"Tubular Bells",  {Chrom, 14}, 64, 64, 80, 127, 0, 55, 0, Cathedral, -1, FxNone},
+        {"Dulcimer",       {Chrom, 15}, 64, 64, 64, 127, 0, 35, 15, Theatre, 1, FxNone},
+    }},
+    {24, DarkRed, {
+        {"Church Organ",   {Organ, 19}, 64, 64, 80, 127, 0, 70, 0, Cathedral, -1, FxNone},
+        {"Chapel Organ",   {Organ, 19}, 64, 64, 72, 110, 0, 50, 0, Theatre, -1, FxNone},
+        {"Reed Organ",     {Organ, 20}, 64, 64, 64, 120, 0, 35, 0, Room2, -1, FxNone},
+        {"Percussive Org", {Organ, 17}, 64, 64, 64, 127, 0, 30, 30, Room2, 2, FxRotary},
+        {"Accordion",      {Accordion, 21}, 64, 64, 64, 127, 0, 30, 0, Room2, -1, FxNone},
+        {"Musette",        {Accordion, 21}, 64, 64, 64, 127, 0, 30, 50, Room2, 2, FxNone},
+        {"Blues Harp",     {Accordion, 22}, 64, 64, 64, 120, 0, 25, 0, Room1, -1, FxOverdrive},
+        {"Bandoneon",      {Accordion, 23}, 64, 64, 64, 120, 0, 35, 0, Theatre, -1, FxNone},
+    }},
+    {32, DarkYellow, {
+        {"Nylon Guitar",   {Guitar, 24}, 64, 64, 64, 127, 0, 30, 0, Room2, -1, FxNone},
+        {"Steel Guitar",   {Guitar, 25}, 64, 64, 64, 127, 0, 30, 20, Room2, 0, FxNone},
+        {"Jazz Guitar",    {Guitar, 26}, 64, 64, 64, 105, 0, 25, 0, Room1, -1, FxCompressor},
+        {"Clean Guitar",   {Guitar, 27}, 64, 64, 64, 127, 0, 30, 0, Room2, -1, FxChorus},
+        {"Muted Guitar",   {Guitar, 28}, 64, 56, 56, 120, 0, 20, 0, Room1, -1, FxCompressor},
+        {"Overdrive Gtr",  {Guitar, 29}, 64, 64, 64, 127, 0, 25, 0, Theatre, -1, FxOverdrive | FxDelay},
+        {"Distortion Gtr", {Guitar, 30}, 64, 64, 64, 127, 0, 25, 0, Theatre, -1, FxDistortion | FxDelay},
+        {"Harmonics",      {Guitar, 31}, 64, 64, 80, 127, 0, 45, 0, Hall1, -1, FxDelay},
+    }},
+    {40, DarkBlue, {
+        {"Acoustic Bass",  {BassFx, 32}, 64, 64, 64, 110, 0, 10, 0, Room1, -1, FxNone},
+        {"Finger Bass",    {BassFx, 33}, 64, 64, 64, 115, 0, 10, 0, Room1, -1, FxCompressor},
+        {"Pick Bass",      {BassFx, 34}, 64, 64, 64, 127, 0, 10, 0, Room1, -1, FxCompressor},
+        {"Fretless Bass",  {BassFx, 35}, 64, 64, 64, 110, 0, 15, 20, Room1, 1, FxChorus},
+        {"Slap Bass",      {BassFx, 36}, 64, 64, 64, 127, 0, 10, 0, Room1, -1, FxCompressor},
+        {"Slap Bass 2",    {BassFx, 37}, 64, 64, 64, 127, 0, 10, 0, Room1, -1, FxNone},
+        {"Synth Bass",     {BassFx, 38}, 64, 64, 60, 100, 40, 5, 0, Room1, -1, FxNone},
+        {"Acid Bass",      {BassFx, 39}, 64, 50, 60, 80, 90, 5, 0, Room1, -1, FxHqDistortion},
+    }},
+    {48, DarkGreen, {
+        {"Violin",         {StringChoir, 40}, 70, 64, 70, 127, 0, 40, 0, Hall1, -1, FxNone},
+        {"Viola",          {StringChoir, 41}, 70, 64, 70, 120, 0, 40, 0, Hall1, -1, FxNone},
+        {"Cello",          {StringChoir, 42}, 70, 64, 70, 115, 0, 40, 0, Hall1, -1, FxNone},
+        {"Contrabass",     {StringChoir, 43}, 68, 64, 66, 105, 0, 35, 0, Hall1, -1, FxNone},
+        {"Tremolo Strings", {StringChoir, 44}, 72, 64, 74, 120, 0, 50, 0, Hall2, -1, FxNone},
+        {"Pizzicato",      {StringChoir, 45}, 64, 60, 60, 127, 0, 40, 0, Theatre, -1, FxNone},
+        {"Concert Harp",   {StringChoir, 46}, 64, 64, 80, 127, 0, 50, 0, Hall1, -1, FxNone},
+        {"Timpani",        {StringChoir, 47}, 64, 64, 72, 110, 0, 45, 0, Arena, -1, FxNone},
+    }},
+    {56, Green, {
+        {"String Section", {StringChoir, 48}, 72, 64, 76, 127, 0, 50, 0, Hall1, -1, FxNone},
+        {"Slow Strings",   {StringChoir, 49}, 96, 64, 90, 120, 0, 60, 0, Hall2, -1, FxNone},
+        {"Synth Strings",  {StringChoir, 50}, 84, 64, 84, 110, 20, 45, 40, Plate, 0, FxNone},
+        {"Analog Strings", {StringChoir, 51}, 90, 64, 88, 100, 30, 45, 50, Plate, 4, FxNone},
+        {"Choir Aahs",     {StringChoir, 52}, 88, 64, 88, 120, 0, 60, 0, Cathedral, -1, FxNone},
+        {"Voice Oohs",     {StringChoir, 53}, 84, 64, 84, 115, 0, 55, 0, Hall2, -1, FxNone},
+        {"Synth Voice",    {StringChoir, 54}, 90, 64, 90, 110, 10, 50, 30, Plate, 1, FxNone},
+        {"Orchestra Hit",  {StringChoir, 55}, 64, 64, 64, 127, 0, 45, 0, Arena, -1, FxNone},
+    }},
+    {64, Yellow, {
+        {"Trumpet",        {Brass, 56}, 64, 64, 64, 127, 0, 30, 0, Theatre, -1, FxNone},
+        {"Trombone",       {Brass, 57}, 64, 64, 64, 120, 0, 30, 0, Theatre, -1, FxNone},
+        {"Tuba",           {Brass, 58}, 64, 64, 64, 105, 0, 25, 0, Theatre, -1, FxNone},
+        {"Muted Trumpet",  {Brass, 59}, 64, 64, 64, 110, 0, 35, 0, Room2, -1, FxNone},
+        {"French Horns",   {Brass, 60}, 70, 64, 70, 115, 0, 45, 0, Hall1, -1, FxNone},
+        {"Brass Section",  {Brass, 61}, 64, 64, 64, 127, 0, 35, 0, Theatre, -1, FxCompressor},
+        {"Synth Brass",    {Brass, 62}, 68, 64, 68, 105, 30, 35, 30, Plate, 0, FxNone},
+        {"Poly Brass",     {Brass, 63}, 70, 64, 70, 100, 40, 35, 40, Plate, 1, FxNone},
+    }},
+    {72, DarkMagenta, {
+        {"Soprano Sax",    {SaxFlute, 64}, 64, 64, 64, 127, 0, 35, 0, Plate, -1, FxNone},
+        {"Alto Sax",       {SaxFlute, 65}, 64, 64, 64, 127, 0, 35, 0, Plate, -1, FxNone},
+        {"Tenor Sax",      {SaxFlute, 66}, 64, 64, 64, 120, 0, 35, 0, Plate, -1, FxNone},
+        {"Baritone Sax",   {SaxFlute, 67}, 64, 64, 64, 115, 0, 30, 0, Plate, -1, FxNone},
+        {"Oboe",           {SaxFlute, 68}, 64, 64, 64, 120, 0, 40, 0, Hall1, -1, FxNone},
+        {"English Horn",   {SaxFlute, 69}, 64, 64, 64, 115, 0, 40, 0, Hall1, -1, FxNone},
+        {"Bassoon",        {SaxFlute, 70}, 64, 64, 64, 110, 0, 40, 0, Hall1, -1, FxNone},
+        {"Clarinet",       {SaxFlute, 71}, 64, 64, 64, 118, 0, 40, 0, Hall1, -1, FxNone},
+    }},
+    {80, Magenta, {
+        {"Piccolo",        {SaxFlute, 72}, 64, 64, 64, 127, 0, 40, 0, Hall1, -1, FxNone},
+        {"Flute",          {SaxFlute, 73}, 64, 64, 64, 120, 0, 40, 0, Hall1, -1, FxNone},
+        {"Recorder",       {SaxFlute, 74}, 64, 64, 64, 115, 0, 35, 0, Room2, -1, FxNone},
+        {"Pan Flute",      {SaxFlute, 75}, 68, 64, 72, 115, 0, 55, 0, Hall2, -1, FxNone},
+        {"Bottle Blow",    {SaxFlute, 76}, 70, 64, 70, 110, 0, 45, 0, Theatre, -1, FxNone},
+        {"Shakuhachi",     {SaxFlute, 77}, 66, 64, 72, 110, 0, 55, 0, Cathedral, -1, FxNone},
+        {"Whistle",        {SaxFlute, 78}, 64, 64, 64, 127, 0, 35, 0, Room2, -1, FxNone},
+        {"Ocarina",        {SaxFlute, 79}, 64, 64, 64, 110, 0, 40, 0, Theatre, -1, FxNone},
+    }},
+    {88, LightGray, {
+        {"Square Lead",    {Synth, 80}, 64, 64, 64, 110, 30, 25, 0, Plate, -1, FxDelay},
+        {"Saw Lead",       {Synth, 81}, 64, 64, 64, 115, 40, 25, 20, Plate, 0, FxDelay},
+        {"Calliope Lead",  {Synth, 82}, 64, 64, 64, 110, 0, 35, 0, Theatre, -1, FxNone},
+        {"Chiff Lead",     {Synth, 83}, 64, 64, 64, 115, 0, 30, 0, Plate, -1, FxNone},
+        {"Charang",        {Synth, 84}, 64, 64, 64, 127, 20, 25, 0, Plate, -1, FxDistortion},
+        {"Solo Vox",       {Synth, 85}, 70, 64, 70, 110, 0, 45, 30, Hall1, 0, FxNone},
+        {"Fifth Lead",     {Synth, 86}, 64, 64, 64, 110, 30, 30, 0, Plate, -1, FxPhaser},
+        {"Bass & Lead",    {Synth, 87}, 64, 64, 64, 105, 50, 20, 0, Room1, -1, FxFlanger},
+    }},
+    {96, Gray, {
+        {"New Age Pad",    {Pad, 88}, 90, 64, 96, 110, 0, 60, 40, Hall2, 0, FxNone},
+        {"Warm Pad",       {Pad, 89}, 96, 64, 96, 95, 0, 60, 30, Hall2, 1, FxNone},
+        {"Polysynth Pad",  {Pad, 90}, 80, 64, 84, 105, 30, 50, 40, Plate, 4, FxNone},
+        {"Choir Pad",      {Pad, 91}, 96, 64, 96, 110, 0, 70, 20, Cathedral, 1, FxNone},
+        {"Bowed Pad",      {Pad, 92}, 100, 64, 96, 100, 0, 60, 0, Hall2, -1, FxNone},
+        {"Metal Pad",      {Pad, 93}, 90, 64, 96, 110, 40, 55, 40, Plate, 5, FxNone},
+        {"Halo Pad",       {Pad, 94}, 100, 64, 100, 100, 0, 70, 30, Cathedral, 2, FxNone},
+        {"Sweep Pad",      {Pad, 95}, 96, 64, 100, 90, 70, 55, 0, Hall2, -1, FxPhaser},
+    }},
+    {104, DarkGray, {
+        {"Sitar",          {Ethnic, 104}, 64, 64, 70, 127, 0, 35, 0, Theatre, -1, FxNone},
+        {"Banjo",          {Ethnic, 105}, 64, 60, 60, 127, 0, 25, 0, Room2, -1, FxNone},
+        {"Shamisen",       {Ethnic, 106}, 64, 60, 64, 120, 0, 30, 0, Room2, -1, FxNone},
+        {"Koto",           {Ethnic, 107}, 64, 64, 72, 120, 0, 45, 0, Hall1, -1, FxNone},
+        {"Kalimba",        {Ethnic, 108}, 64, 64, 72, 120, 0, 40, 0, Theatre, -1, FxNone},
+        {"Bagpipe",        {Ethnic, 109}, 64, 64, 64, 127, 0, 35, 0, Arena, -1, FxNone},
+        {"Fiddle",         {Ethnic, 110}, 64, 64, 64, 120, 0, 30, 0, Room2, -1, FxNone},
+        {"Shanai",         {Ethnic, 111}, 64, 64, 64, 115, 0, 35, 0, Theatre, -1, FxNone},
+    }},
+    {120, Black, {
+        {"Standard Kit",   {Drumset, 0}, 64, 64, 64, 127, 0, 30, 0, Room1, -1, FxNone},
+        {"Room Kit",       {Drumset, 8}, 64, 64, 64, 127, 0, 35, 0, Room2, -1, FxNone},
+        {"Power Kit",      {Drumset, 16}, 64, 64, 64, 127, 0, 30, 0, Theatre, -1, FxCompressor},
+        {"Electronic Kit", {Drumset, 24}, 64, 64, 64, 127, 0, 25, 0, Plate, -1, FxNone},
+        {"Analog Kit",     {Drumset, 25}, 64, 64, 64, 127, 0, 25, 0, Plate, -1, FxNone},
+        {"Jazz Kit",       {Drumset, 32}, 64, 64, 64, 120, 0, 30, 0, Room2, -1, FxNone},
+        {"Brush Kit",      {Drumset, 40}, 64, 64, 64, 115, 0, 30, 0, Room2, -1, FxNone},
+        {"Orchestra Kit",  {Drumset, 48}, 64, 64, 64, 127, 0, 45, 0, Hall1, -1, FxNone},
+    }},
+};
+
+constexpr int ORGAN_FIRST = 16;
+constexpr Colour ORGAN_COLOUR = Red;
+const OrganPatch organPatches[8] = {
+    {"Full Drawbars",  "888888888", 0x00, 127, 127, true, 80, 30},
+    {"Jazz Trio",      "888000000", 0x0D, -1, 0, false, 64, 20},
+    {"Gospel Organ",   "888800000", 0x15, 127, 127, false, 72, 35},
+    {"Rock Organ",     "888888000", 0x00, 77, 127, true, 96, 25},
+    {"Ballad Flutes",  "808000000", 0x00, 51, 0, false, 48, 40},
+    {"Soft Upper",     "008400000", 0x00, 26, 0, false, 40, 40},
+    {"Click & Perc",   "838000000", 0x09, -1, 0, false, 110, 20},
+    {"Theatre Organ",  "878645432", 0x00, 102, 0, false, 56, 60},
+};
+
+constexpr int DOUBLE_FIRST = 112;
+constexpr Colour DOUBLE_COLOUR = White;
+const DoublePatch doublePatches[8] = {
+    {"Piano & Strings",  Combine::Layer, {Piano, 0}, {StringChoir, 48}, 90, 0, 35, Hall1},
+    {"Piano & Pad",      Combine::Layer, {Piano, 0}, {Pad, 89}, 80, 0, 40, Hall2},
+    {"EP & Vibes",       Combine::Layer, {Piano, 4}, {Chrom, 11}, 90, 0, 30, Plate},
+    {"Strings & Horns",  Combine::Layer, {StringChoir, 48}, {Brass, 60}, 95, 0, 45, Hall1},
+    {"Bass / Piano",     Combine::KeySplit, {BassFx, 33}, {Piano, 0}, 127, 55, 25, Room2},
+    {"Bass / Organ",     Combine::KeySplit, {BassFx, 32}, {Organ, 16}, 120, 55, 25, Room2},
+    {"Soft EP/Hard Pno", Combine::VelocitySplit, {Piano, 4}, {Piano, 1}, 127, 96, 30, Room2},
+    {"Morph Str>Brass",  Combine::Morph, {StringChoir, 48}, {Brass, 61}, 127, 0, 40, Hall1},
+};
+
+void setName(TProgram *p, const char *name)
+{
+    std::memset(p->name, 0, sizeof(p->name));
+    std::memcpy(p->name, name, qMin(std::strlen(name), sizeof(p->name)));
+}
+
+// The slot is the voice's place within its group of eight programs.
+void setVoice(TProgram *p, int part, Voice v, uint8_t slot)
+{
+    p->partVoice[part] = {v.family, slot, 0, v.pch};
+}
+
+void setVoice(TProgram *p, int part, Voice v)
+{
+    setVoice(p, part, v, uint8_t(v.pch & 7));
+}
+
+uint8_t drawbarLevel(char position)
+{
+    // positions 0..8 spread over 0..127
+    const int d = position - '0';
+    return uint8_t((d * 127 + 4) / 8);
+}
+
+void applyInsert(TProgram *p, unsigned fx)
+{
+    if (fx == FxNone)
+        return;
+    TInsert &in = p->insert;
+    p->insertOn[0] = 1;
+    uint8_t slot1 = 0;
+    uint8_t slot2 = 0;
+
+    if (fx & FxCompressor) {
+        in.compressorOn = 1;
+        in.compressorRatio = 6000;
+        in.compressorThreshold = 10000;
+        in.compressorMakeUpGain = 4000;
+    }
+    if (fx & (FxOverdrive | FxDistortion)) {
+        slot1 = 1;
+        in.distorsorOn = 1;
+        in.distorsorType = (fx & FxOverdrive) ? 0 : 1;
+        in.distorsorDrive = (fx & FxOverdrive) ? 9000 : 13000;
+        in.distorsorBrightOut = 12000;
+        in.distorsorLevel = (fx & FxOverdrive) ? 12000 : 10000;
+    }
+    if (fx & (FxChorus | FxPhaser | FxFlanger | FxRotary)) {
+        in.modOn = 1;
+        if (fx & FxChorus) {
+            in.modType = 0;
+            in.modDepth = 9000;
+            in.modRate = 2500;
+        } else if (fx & FxPhaser) {
+            in.modType = 3;
+            in.modRate = 1200;
+            in.modFeedback = 10000;
+        } else if (fx & FxFlanger) {
+            in.modType = 2;
+            in.modRate = 800;
+            in.modFeedback = 11000;
+        } else {
+            in.modType = 4;
+            in.modFastRate = 12000;
+            in.modAccelerationTime = 6000;
+            in.modBrakeTime = 8000;
+            in.modDirectivity = 8191;
+            in.modMicAngle = 2;
+        }
+    }
+    if (fx & FxWah) {
+        slot2 = 1;
+        in.wahOn = 1;
+        in.wahType = 0;
+        in.wahSensitivity = 10000;
+        in.wahDecay = 6000;
+    }
+    if (fx & FxTremolo) {
+        slot2 = 2;
+        in.tremoloOn = 1;
+        in.tremoloType = 1;
+        in.tremoloDepth = 9000;
+        in.tremoloRate = 6000;
+    }
+    if (fx & FxDelay) {
+        in.delayOn = 1;
+        in.delayType = 1;
+        in.delayLevel = 7000;
+        in.delayTime = 5000;
+        in.delayFeedback = 6000;
+    }
+    if (fx & FxHqDistortion) {
+        in.hqDistorsorOn = 1;
+        in.hqDistorsorType = 5;
+        in.hqDistorsorDrive = 90;
+        in.hqDistorsorLevel = 100;
+    }
+    in.insertSlots = uint8_t(slot1 | (slot2 << 4));
+}
+
+void applyEffects(TProgram *p, int reverbPreset, int chorusPreset)
+{
+    if (reverbPreset >= 0)
+        p->reverb = gReverbPresets[reverbPreset];
+    if (chorusPreset >= 0)
+        p->chorus = gChorusPresets[chorusPreset];
+}
+
+void buildSingle(TProgram *p, const SinglePatch &s, Colour colour, uint8_t slot)
+{
+    setName(p, s.name);
+    p->color = colour;
+    setVoice(p, 0, s.voice, slot);
+    p->envelope[0].attack = s.attack;
+    p->envelope[0].decay = s.decay;
+    p->envelope[0].release = s.release;
+    p->cutoff[0] = s.cutoff;
+    p->resonance[0] = s.resonance;
+    p->reverbSend[0] = s.reverbSend;
+    p->chorusSend[0] = s.chorusSend;
+    if (s.voice.family == Drumset)
+        p->sustain[0] = 0;
+    applyEffects(p, s.reverbPreset, s.chorusPreset);
+    applyInsert(p, s.fx);
+}
+
+void buildOrgan(TProgram *p, const OrganPatch &o)
+{
+    setName(p, o.name);
+    p->color = ORGAN_COLOUR;
+    setVoice(p, 0, {Organ, 16});
+    p->enable[0] = 0;           // the organ section plays alone
+    TDrawbar &org = p->organ;
+    org.onVolume = uint8_t((100 << 1) | 1);
+    for (int i = 0; i < 9; ++i)
+        org.drawbars[i] = drawbarLevel(o.registration[i]);
+    org.percussion = o.percussion;
+    if (o.vibratoChorusType >= 0) {
+        org.percussion |= 0x02;
+        org.vibratoChorusType = uint8_t(o.vibratoChorusType);
+    }
+    org.rotarySpeed = o.rotarySpeed;
+    org.driveOn = o.drive ? 1 : 0;
+    org.keyClick = o.keyClick;
+    org.reverbSend = o.reverbSend;
+}
+
+void buildDouble(TProgram *p, const DoublePatch &d)
+{
+    setName(p, d.name);
+    p->color = DOUBLE_COLOUR;
+    setVoice(p, 0, d.first);
+    setVoice(p, 1, d.second);
+    p->enable[1] = 1;
+    p->volume[1] = d.secondVolume;
+    p->reverbSend[0] = d.reverbSend;
+    p->reverbSend[1] = d.reverbSend;
+    switch (d.combine) {
+    case Combine::Layer:
+        p->pan[0] = 54;
+        p->pan[1] = 74;
+        p->envelope[1].attack = 72;
+        p->envelope[1].release = 76;
+        break;
+    case Combine::KeySplit:
+        p->keyRange[0] = {0, uint8_t(d.splitPoint - 1)};
+        p->keyRange[1] = {d.splitPoint, 127};
+        p->sustain[0] = 0;
+        break;
+    case Combine::VelocitySplit:
+        p->velocityRange[0] = {0, uint8_t(d.splitPoint - 1)};
+        p->velocityRange[1] = {d.splitPoint, 127};
+        break;
+    case Combine::Morph:
+        p->morphingSlot[0] = 1;
+        p->morphingSlot[1] = 2;
+        p->morphingControl = 2;     // modulation wheel
+        break;
+    }
+    applyEffects(p, d.reverbPreset, -1);
+}
+
+bool check(const TPrograms &bank)
+{
+    bool ok = true;
+    for (int i = 0; i < MAX_PROGRAMS; ++i) {
+        const TProgram &p = bank.programs[i];
+        const TInsert &in = p.insert;
+        if (p.name[0] == 0 || !gColorNames.contains(p.color))
+            ok = false;
+        if (in.compressorOn + in.distorsorOn > 1 || in.modOn + in.wahOn + in.tremoloOn > 1)
+            ok = false;
+        if ((p.morphingControl & 1) && (p.morphingControl & 8))
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "program %d breaks the record rules\n", i);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output.pre>\n", argv[0]);
+        return 2;
+    }
+
+    // Keep any stored default program out of the factory bank.
+    QTemporaryDir settingsDir;
+    if (!settingsDir.isValid()) {
+        std::fprintf(stderr, "cannot create a private settings directory\n");
+        return 1;
+    }
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, settingsDir.path());
+        QSettings::setPath(format, QSettings::SystemScope, settingsDir.path());
+    }
+
+    initColorNames();
+
+    static TPrograms bank;
+    std::memset(&bank, 0, sizeof(bank));
+    for (int i = 0; i < MAX_PROGRAMS; ++i)
+        initProgramDefaults(&bank.programs[i]);
+
+    for (const SingleGroup &group : singleGroups)
+        for (int i = 0; i < 8; ++i)
+            buildSingle(&bank.programs[group.firstProgram + i], group.patches[i], group.colour, uint8_t(i));
+    for (int i = 0; i < 8; ++i)
+        buildOrgan(&bank.programs[ORGAN_FIRST + i], organPatches[i]);
+    for (int i = 0; i < 8; ++i)
+        buildDouble(&bank.programs[DOUBLE_FIRST + i], doublePatches[i]);
+
+    TSetup &setup = bank.setup;
+    setup.portAssign[0] = uint8_t(PortAssignment::Gm);
+    setup.portAssign[1] = uint8_t(PortAssignment::Sys);
+    setup.portAssign[2] = uint8_t(PortAssignment::Keyb);
+    setup.portAssign[3] = uint8_t(PortAssignment::Keyb);
+    setup.mainVolume = 107;
+    setup.gmVolume = 127;
+    setup.usbHostRxChannel = 16;
+    setup.midiClassicRxChannel = 16;
+
+    finalizeProgramsHeader(&bank);
+
+    if (!check(bank))
+        return 1;
+
+    QSaveFile out(QString::fromLocal8Bit(argv[1]));
+    if (!out.open(QIODevice::WriteOnly)
+        || out.write(reinterpret_cast<const char *>(&bank), sizeof(bank)) != qint64(sizeof(bank))
+        || !out.commit()) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,46 @@
+#ifndef QMYLED_H
+#define QMYLED_H
+
+#include <QColor>
+#include <QWidget>
+
+class QPropertyAnimation;
+class QSequentialAnimationGroup;
+
+// A round lamp that pulses smoothly between an off and an on colour.
+// The pulse is a looping pair of animations on the "brightness" property.
+class QMyLed : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(double brightness READ brightness WRITE setBrightness NOTIFY brightnessChanged)
+
+public:
+    explicit QMyLed(QWidget *parent = nullptr);
+    ~QMyLed() override;
+
+    double brightness() const;
+
+    // Starts the endless pulse; it runs whether the LED is visible or not.
+    void startBlinking();
+
+    // Limits brightness to 0..1 and stores it.
+    void setBrightness(double brightness, bool update = true, bool signal = true);
+
+signals:
+    void brightnessChanged(double brightness);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_onColor;
+    QColor m_offColor;
+    double m_brightness = 0.0;
+    int m_halfPeriod = 1000;
+    QSequentialAnimationGroup *m_blinkGroup = nullptr;
+    QPropertyAnimation *m_rise = nullptr;
+    QPropertyAnimation *m_fall = nullptr;
+};
+
+#endif // QMYLED_H

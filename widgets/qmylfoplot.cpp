@@ -1,0 +1,134 @@
+#include "qmylfoplot.h"
+
+#include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double clampUnit(double value)
+{
+    return std::clamp(value, 0.0, 1.0);
+}
+
+} // namespace
+
+QMyLfoPlot::QMyLfoPlot(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+QMyLfoPlot::~QMyLfoPlot()
+{
+}
+
+void QMyLfoPlot::setDelay(double delay, bool update)
+{
+    m_delay = clampUnit(delay);
+    if (update)
+        repaint();
+}
+
+void QMyLfoPlot::setDepth(double depth, bool update)
+{
+    m_depth = clampUnit(depth);
+    if (update)
+        repaint();
+}
+
+void QMyLfoPlot::setRate(double rate, bool update)
+{
+    m_rate = clampUnit(rate);
+    if (update)
+        repaint();
+}
+
+void QMyLfoPlot::setShape(LfoShape shape, bool update)
+{
+    // Taken as unsigned, negative values are out of range as well.
+    if (static_cast<unsigned>(shape) >= 3)
+        shape = LfoSine;
+    m_shape = shape;
+    if (update)
+        repaint();
+}
+
+void QMyLfoPlot::paintEvent(QPaintEvent *)
+{
+    const int W = width() - 1;
+    const int H = height() - 1;
+    const bool enabled = isEnabled();
+    const QPalette pal = QApplication::palette();
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    // Background.
+    const QColor base = enabled ? pal.color(QPalette::Active, QPalette::Base)
+                                : pal.color(QPalette::Disabled, QPalette::Base);
+    QLinearGradient gradient(0, 0, 0, 350);
+    gradient.setColorAt(0, base);
+    gradient.setColorAt(1, base);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawRect(0, 0, width(), height());
+
+    painter.setPen(QPen(enabled ? pal.color(QPalette::Active, QPalette::Highlight)
+                                : pal.color(QPalette::Disabled, QPalette::ButtonText),
+                        2, Qt::SolidLine));
+    painter.setBrush(Qt::NoBrush);
+
+    const double dx = W * m_delay * 0.25;
+    const int mid = H / 2;
+    const double amp = H / 3.0 * m_depth;
+    const double cycles = m_cycleCount * m_rate + 1;
+    const double period = W / cycles;
+
+    // Screen y grows downwards, so every shape swings down first.
+    QPainterPath path(QPointF(0, mid));
+    path.lineTo(dx, mid);
+
+    switch (m_shape) {
+    case LfoSquare: {
+        const int a = static_cast<int>(amp);
+        double y = mid + a;
+        double x = dx;
+        while (x < 2 * W) {
+            path.lineTo(x, y);
+            x += period / 2;
+            path.lineTo(x, y);
+            y = 2 * mid - y;
+        }
+        break;
+    }
+    case LfoTriangle: {
+        const int a = static_cast<int>(amp);
+        double x = dx + period / 4;
+        double y = mid + a;
+        path.lineTo(x, y);
+        while (x < 2 * W) {
+            path.lineTo(x, y);
+            y = 2 * mid - y;
+            x += period / 2;
+        }
+        break;
+    }
+    case LfoSine:
+    default:
+        for (int i = 0; i < W; ++i)
+            path.lineTo(dx + i, mid + amp * std::sin(2 * M_PI * cycles * i / W));
+        break;
+    }
+
+    painter.drawPath(path);
+
+    // Frame.
+    painter.setPen(QPen(QColor(Qt::lightGray), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(0, 0, width(), height());
+}
