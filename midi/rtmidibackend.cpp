@@ -9,7 +9,7 @@ namespace {
 // Makes the library object with the preferred API; when the library throws,
 // tries the other compiled APIs in turn. Null when none can be used.
 template <class Port, class... Args>
-std::unique_ptr<Port> makePort(RtMidi::Api preferred, const Args &...args)
+std::unique_ptr<Port> makePort(RtMidi::Api preferred, bool fallBack, const Args &...args)
 {
     try {
         return std::make_unique<Port>(preferred, args...);
@@ -18,7 +18,8 @@ std::unique_ptr<Port> makePort(RtMidi::Api preferred, const Args &...args)
     }
 
     std::vector<RtMidi::Api> apis;
-    RtMidi::getCompiledApi(apis);
+    if (fallBack)
+        RtMidi::getCompiledApi(apis);
     for (RtMidi::Api api : apis) {
         if (api == preferred || api == RtMidi::RTMIDI_DUMMY)
             continue;
@@ -146,19 +147,20 @@ public:
 
 } // namespace
 
-RtMidiBackend::RtMidiBackend(RtMidi::Api preferredApi)
-    : m_preferredApi(preferredApi)
+RtMidiBackend::RtMidiBackend(RtMidi::Api preferredApi, bool fallBack)
+    : m_preferredApi(preferredApi),
+      m_fallBack(fallBack)
 {
 }
 
 std::unique_ptr<MidiInBackend> RtMidiBackend::createInput(const std::string &clientName, unsigned int queueSizeLimit)
 {
-    return std::make_unique<RtInPort>(makePort<RtMidiIn>(m_preferredApi, clientName, queueSizeLimit));
+    return std::make_unique<RtInPort>(makePort<RtMidiIn>(m_preferredApi, m_fallBack, clientName, queueSizeLimit));
 }
 
 std::unique_ptr<MidiOutBackend> RtMidiBackend::createOutput(const std::string &clientName)
 {
-    return std::make_unique<RtOutPort>(makePort<RtMidiOut>(m_preferredApi, clientName));
+    return std::make_unique<RtOutPort>(makePort<RtMidiOut>(m_preferredApi, m_fallBack, clientName));
 }
 
 RtMidiBackend *RtMidiBackend::defaultBackend()

@@ -22,7 +22,8 @@
 class RtMidiBackend : public MidiBackend
 {
 public:
-    explicit RtMidiBackend(RtMidi::Api preferredApi = RtMidi::UNSPECIFIED);
+    // `fallBack` false keeps to the preferred API alone.
+    explicit RtMidiBackend(RtMidi::Api preferredApi = RtMidi::UNSPECIFIED, bool fallBack = true);
 
     std::unique_ptr<MidiInBackend> createInput(const std::string &clientName,
                                                unsigned int queueSizeLimit) override;
@@ -44,6 +45,7 @@ public:
 
 private:
     RtMidi::Api m_preferredApi;
+    bool m_fallBack;
 };
 
 #endif // RTMIDIBACKEND_H

@@ -10,8 +10,10 @@ ModuleRig::ModuleRig()
     m_backend.addInputPort(InPort);
     m_backend.addOutputPort(OutPort);
     m_backend.setSendHandler([this](const QString &port, const TestMidiBackend::Bytes &bytes) {
+        // A copy: the module may make the link send again while it answers,
+        // and the link builds every frame in the same buffer.
         if (port == OutPort)
-            m_module.receive(bytes);
+            m_module.receive(TestMidiBackend::Bytes(bytes));
     });
     m_module.setSink([this](const SimulatedModule::Bytes &message) { m_backend.inject(InPort, message); });
 }

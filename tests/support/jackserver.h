@@ -1,0 +1,45 @@
+#ifndef JACKSERVER_H
+#define JACKSERVER_H
+
+// A JACK server of a test's own, on the dummy driver:
+//   jackd -n <name> -r -d dummy -r 48000 -p 512
+// start() points JACK_DEFAULT_SERVER of this process (and so of every
+// process it starts afterwards) at it and returns once a client can connect.
+// Stop it before any other process of the test; it is also stopped by the
+// destructor and, should the test die, by the system.
+
+#include <QProcess>
+#include <QString>
+
+class JackServer
+{
+public:
+    // `name` is made unique to this process (see uniqueName) unless
+    // `exactName` is set.
+    explicit JackServer(const QString &name, bool exactName = false);
+    ~JackServer();
+
+    JackServer(const JackServer &) = delete;
+    JackServer &operator=(const JackServer &) = delete;
+
+    // On failure `error` says why (jackd missing, exited, not answering).
+    bool start(QString *error, int timeoutMs = 15000);
+    void stop();
+    bool isRunning() const;
+
+    QString name() const { return serverName; }
+    // Everything jackd printed so far.
+    QString output();
+
+    static QString uniqueName(const QString &prefix);
+
+private:
+    QString serverName;
+    QProcess process;
+    QByteArray printed;
+    QByteArray savedEnv;
+    bool envWasSet = false;
+    bool envChanged = false;
+};
+
+#endif // JACKSERVER_H
