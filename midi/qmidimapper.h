@@ -6,8 +6,8 @@
 class QMidiMessage;
 class QWidget;
 
-// Maps received MIDI messages onto a widget; the mapping itself is not
-// written yet, the slots do nothing.
+// Meant to tie received MIDI messages to a widget; no window creates one and
+// its slots do nothing.
 class QMidiMapper : public QObject
 {
     Q_OBJECT

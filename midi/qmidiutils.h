@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -55,6 +56,40 @@ public:
     bool waitForAck(int ms);
 
     static QString statusName(uint8_t code);
+
+    // --- connection, identification, programming mode, and the module's
+    // small commands (qmidiutils_commands.cpp) ---
+    // Opens the first ports whose names contain `in` and `out` (any case),
+    // identifies the module and runs the echo test unless skipped, and
+    // stores the full port names when asked.
+    bool connectToModule(QString in, QString out, bool skipTest, bool saveSettings, bool skipIdentify);
+    bool enterProgrammingMode();
+    bool exitProgrammingMode();
+
+public slots:
+    bool identify();
+    bool test(uint16_t size = 0x8000);
+    QStringList readSerial();
+
+    void sendVoiceChange(uint8_t voice, uint8_t group, uint8_t num, uint8_t bnk, uint8_t pch);
+    void sendVoiceVariation(uint8_t voice, uint8_t com, uint8_t value);
+    void sendVoiceVariation16(uint8_t dato, uint8_t com, uint16_t value);
+    void sendSetupVariation(uint8_t com, uint8_t value);
+    void sendOrganVariation(uint8_t drawbar, uint8_t com, uint8_t value);
+    void sendLoadProgram(uint16_t idx);
+    void sendGmVoiceChange(uint8_t voice, uint8_t group, uint8_t num, uint8_t bnk, uint8_t pch);
+    void sendGmVoiceVariation(uint8_t voice, uint8_t com, uint8_t value);
+    void systemReset();
+    void samReset();
+    void samChipErase();
+    void samPcmChecksum();
+    void samTest();
+    void samPanic();
+    bool copyProgramsFromFlashToRam();
+    uint16_t getCurrentProgramIdx();
+    QStringList getUsbFileList(QString filter = QString(), int *error = nullptr);
+    bool loadGmDataFromRam();
+    // --- end of the commands of qmidiutils_commands.cpp ---
 
 public slots:
     void sendCommand(uint8_t com, uint16_t buff_size = 0, uint8_t *buff = nullptr);

@@ -4,13 +4,16 @@
 //
 //   zor_make_factory_bank <output.pre>
 //
-// The output depends on nothing but this file and the data model: the user's
+// The output depends on nothing but this file, the data model and the
+// built-in voice descriptor (whose voices the programs play): the user's
 // stored default program is kept out by pointing the settings at an empty
 // private directory.
 
 #include "programs.h"
+#include "wavetable.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -43,7 +46,8 @@ enum Family : uint8_t {
     Brass = 6, SaxFlute = 7, Pad = 8, Synth = 9, Ethnic = 10, BassFx = 11, Drumset = 12,
 };
 
-// Voices are addressed by General MIDI program numbers on bank 0.
+// A voice of the built-in catalogue: its family and a number that picks one
+// of the family's voices (taken modulo the family's voice count).
 struct Voice
 {
     uint8_t family;
@@ -280,15 +284,15 @@ void setName(TProgram *p, const char *name)
     std::memcpy(p->name, name, qMin(std::strlen(name), sizeof(p->name)));
 }
 
-// The slot is the voice's place within its group of eight programs.
-void setVoice(TProgram *p, int part, Voice v, uint8_t slot)
-{
-    p->partVoice[part] = {v.family, slot, 0, v.pch};
-}
+// The built-in voice catalogue the programs take their voices from.
+TGmWavetable catalogue;
 
 void setVoice(TProgram *p, int part, Voice v)
 {
-    setVoice(p, part, v, uint8_t(v.pch & 7));
+    const TGmFamily &family = catalogue.families[v.family];
+    const uint16_t slot = family.count ? uint16_t(v.pch % family.count) : 0;
+    const TGmVoice &voice = family.voices[slot];
+    p->partVoice[part] = {v.family, uint8_t(slot), voice.bank, voice.pch};
 }
 
 uint8_t drawbarLevel(char position)
@@ -382,11 +386,11 @@ void applyEffects(TProgram *p, int reverbPreset, int chorusPreset)
         p->chorus = gChorusPresets[chorusPreset];
 }
 
-void buildSingle(TProgram *p, const SinglePatch &s, Colour colour, uint8_t slot)
+void buildSingle(TProgram *p, const SinglePatch &s, Colour colour)
 {
     setName(p, s.name);
     p->color = colour;
-    setVoice(p, 0, s.voice, slot);
+    setVoice(p, 0, s.voice);
     p->envelope[0].attack = s.attack;
     p->envelope[0].decay = s.decay;
     p->envelope[0].release = s.release;
@@ -496,6 +500,13 @@ int main(int argc, char **argv)
         QSettings::setPath(format, QSettings::SystemScope, settingsDir.path());
     }
 
+    QFile descriptor(QStringLiteral(ZOR_VOICE_DESCRIPTOR));
+    if (!descriptor.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read the voice descriptor %s\n", ZOR_VOICE_DESCRIPTOR);
+        return 1;
+    }
+    parseVoiceDescriptor(&descriptor, &catalogue, 0);
+
     initColorNames();
 
     static TPrograms bank;
@@ -505,7 +516,7 @@ int main(int argc, char **argv)
 
     for (const SingleGroup &group : singleGroups)
         for (int i = 0; i < 8; ++i)
-            buildSingle(&bank.programs[group.firstProgram + i], group.patches[i], group.colour, uint8_t(i));
+            buildSingle(&bank.programs[group.firstProgram + i], group.patches[i], group.colour);
     for (int i = 0; i < 8; ++i)
         buildOrgan(&bank.programs[ORGAN_FIRST + i], organPatches[i]);
     for (int i = 0; i < 8; ++i)

@@ -2,6 +2,7 @@
 // tool that writes it.
 
 #include "programs.h"
+#include "wavetable.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,7 @@ private slots:
     void programsDifferFromTheDefaultsAndEachOther();
     void programsKeepTheRecordRules_data();
     void programsKeepTheRecordRules();
+    void partsPlayVoicesOfTheBuiltInCatalogue();
     void toolOutputIsReproducibleAndIgnoresStoredDefaults();
 
 private:
@@ -291,6 +293,31 @@ void TestFactoryBank::programsKeepTheRecordRules()
     }
     QVERIFY(org.driveOn <= 1);
     QVERIFY(allZero(org.spare, sizeof(org.spare)));
+}
+
+void TestFactoryBank::partsPlayVoicesOfTheBuiltInCatalogue()
+{
+    QFile descriptor(QStringLiteral(":/WaveTableVoicesDescriptor5916.txt"));
+    QVERIFY(descriptor.open(QIODevice::ReadOnly));
+    std::memset(&gWavetable, 0, sizeof(gWavetable));
+    parseVoiceDescriptor(&descriptor, &gWavetable, 0);
+
+    const auto *bank = reinterpret_cast<const TPrograms *>(m_bank.constData());
+    for (int i = 0; i < MAX_PROGRAMS; ++i) {
+        const TProgram &program = bank->programs[i];
+        for (int part = 0; part < 3; ++part) {
+            if (!program.enable[part])
+                continue;
+            const TPartVoice &v = program.partVoice[part];
+            const QString where = QStringLiteral("program %1 part %2").arg(i).arg(part + 1);
+            QVERIFY2(v.family < 13, qPrintable(where));
+            QVERIFY2(v.voice < familyVoiceCount(v.family), qPrintable(where));
+            QVERIFY2(voiceName(v.family, v.voice) != QLatin1String("Unavailable"), qPrintable(where));
+            QCOMPARE(voiceBank(v.family, v.voice), v.bank);
+            QCOMPARE(voicePch(v.family, v.voice), v.pch);
+            QCOMPARE(findVoiceIndex(v.family, v.bank, v.pch), uint16_t(v.voice));
+        }
+    }
 }
 
 void TestFactoryBank::toolOutputIsReproducibleAndIgnoresStoredDefaults()

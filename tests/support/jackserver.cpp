@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QStandardPaths>
 
 #include <jack/jack.h>
@@ -32,6 +33,13 @@ JackServer::JackServer(const QString &name, bool exactName)
 JackServer::~JackServer()
 {
     stop();
+    // Clients that outlived the server leave their semaphores behind; the
+    // name is this process's own, so they are nobody else's.
+    QDir shm("/dev/shm");
+    const QStringList leftovers = shm.entryList({ "jack_sem.*_" + serverName + "_*", "jack_" + serverName + "_*" },
+                                                QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString &file : leftovers)
+        shm.remove(file);
     if (envChanged) {
         if (envWasSet)
             qputenv("JACK_DEFAULT_SERVER", savedEnv);

@@ -6,7 +6,8 @@
 // start() points JACK_DEFAULT_SERVER of this process (and so of every
 // process it starts afterwards) at it and returns once a client can connect.
 // Stop it before any other process of the test; it is also stopped by the
-// destructor and, should the test die, by the system.
+// destructor and, should the test die, by the system. Destroy it after the
+// clients: it removes what they left in /dev/shm.
 
 #include <QProcess>
 #include <QString>

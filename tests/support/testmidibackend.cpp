@@ -613,6 +613,9 @@ bool TestMidiBackend::inject(const QString &port, const Bytes &bytes, double del
 
 bool TestMidiBackend::injectHere(const QString &port, const Bytes &bytes, double deltatime)
 {
+    // What was queued before goes first, as on one port of the library.
+    if (std::this_thread::get_id() != d->thread.get_id())
+        waitDelivered();
     std::lock_guard<std::recursive_mutex> deliveryLock(d->deliveryMutex);
     std::vector<quint64> inputs;
     {

@@ -87,7 +87,8 @@ public:
     // delivered on the delivery thread. Returns false when no open input is
     // connected to that source (the bytes are dropped, as on a real port).
     bool inject(const QString &port, const Bytes &bytes, double deltatime = 0.0);
-    // Same, but calls the callbacks on the calling thread before returning.
+    // Same, but calls the callbacks on the calling thread before returning
+    // (after everything queued before has been delivered).
     bool injectHere(const QString &port, const Bytes &bytes, double deltatime = 0.0);
     // Blocks until everything queued so far has been delivered.
     void waitDelivered();

@@ -1,0 +1,5 @@
+// Compiles the main window's form with this library, so that uic runs on
+// zorform.ui whenever it changes and a form that does not compile fails here
+// rather than in the window that uses it.
+#include "ui_zorform.h"
+#include "zorformui.h"

@@ -1,0 +1,120 @@
+#ifndef PAGEPROBES_H
+#define PAGEPROBES_H
+
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <QSizePolicy>
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+#include "standinwindow.h"
+#include "zorformui.h"
+
+class QGridLayout;
+class QLayout;
+class QLayoutItem;
+class QSpacerItem;
+class QWidget;
+
+// Helpers for the tests of the form's pages: the form built on the stand-in
+// window, cells of grid layouts, spacers and a translator that marks texts.
+namespace PageProbes {
+
+// The form set up on the stand-in window of the by-name slots; both live
+// together for one test.
+struct Form
+{
+    std::unique_ptr<StandInWindow> window = std::make_unique<StandInWindow>();
+    std::unique_ptr<Ui_ZorForm> ui = std::make_unique<Ui_ZorForm>();
+    Form() { ui->setupUi(window.get()); }
+
+    template<typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+};
+
+// Where a widget or item stands in a grid: row, column and spans.
+struct GridCell
+{
+    int row = -1;
+    int column = -1;
+    int rowSpan = -1;
+    int columnSpan = -1;
+
+    bool operator==(const GridCell &o) const
+    {
+        return row == o.row && column == o.column && rowSpan == o.rowSpan
+            && columnSpan == o.columnSpan;
+    }
+    bool operator!=(const GridCell &o) const { return !(*this == o); }
+};
+
+// The stand-in window's slots are for the Debug page's test controls; while
+// a test looks at other pages, the binding's notes about them are noise.
+void quietenSlotBinding();
+
+// The cell of a widget in a grid; all -1 if the grid does not hold it.
+GridCell cellOf(QGridLayout *grid, QWidget *widget);
+// The cell of the grid's item at an index.
+GridCell cellAt(QGridLayout *grid, int index);
+
+// The object names of the widgets a layout holds directly, in its order.
+QStringList widgetNames(QLayout *layout);
+
+// A spacer as the form declares it: preferred size and the two policies.
+struct SpacerShape
+{
+    QSize hint;
+    QSizePolicy::Policy horizontal = QSizePolicy::Fixed;
+    QSizePolicy::Policy vertical = QSizePolicy::Fixed;
+
+    bool operator==(const SpacerShape &o) const
+    {
+        return hint == o.hint && horizontal == o.horizontal && vertical == o.vertical;
+    }
+};
+
+// The shape of a layout item that must be a spacer; an empty shape if not.
+SpacerShape spacerShape(QLayoutItem *item);
+
+inline SpacerShape horizontalSpacer(int width, int height = 20)
+{
+    return {QSize(width, height), QSizePolicy::Expanding, QSizePolicy::Minimum};
+}
+
+inline SpacerShape verticalSpacer()
+{
+    return {QSize(20, 40), QSizePolicy::Minimum, QSizePolicy::Expanding};
+}
+
+// Marks every text that asks for a translation in the form's context, so a
+// test sees which texts go through the translation function.
+class MarkingTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override;
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace PageProbes
+
+Q_DECLARE_METATYPE(PageProbes::GridCell)
+
+QT_BEGIN_NAMESPACE
+namespace QTest {
+template<>
+char *toString(const PageProbes::GridCell &cell);
+template<>
+char *toString(const PageProbes::SpacerShape &shape);
+} // namespace QTest
+QT_END_NAMESPACE
+
+#endif // PAGEPROBES_H
