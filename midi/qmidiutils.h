@@ -13,6 +13,7 @@
 #include "qmidiin.h"
 #include "qmidiout.h"
 
+class QFile;
 class QMidiMessage;
 
 // The module link: the one object through which the editor talks to the
@@ -96,6 +97,26 @@ public slots:
     void onMidiMessageRecieved(QMidiMessage *message);
     void enableChecksumControl(bool onOff);
     void closePorts();
+
+    // --- bank, catalogue and flash transfers (qmidiutils_transfers.cpp) ---
+    // Each returns true when every command of the transfer was acknowledged;
+    // the first command without an ACK ends it with false. Progress goes out
+    // through updateProgress, step texts through infoMessage.
+    bool loadProgramsFromRam();
+    bool loadProgramsAndWavetableFromFlash();
+    bool loadProgramsFromFlash();
+    bool saveProgramsAndWavetableToFlash();
+    bool readFromStm32Flash(uint8_t *dest, uint32_t size, uint32_t addr, uint32_t timeout = 5000);
+    bool writeToStm32Flash(uint8_t *src, uint32_t size, uint16_t sectorIni, uint16_t sectorNum,
+                           uint32_t offset = 0, uint32_t timeout = 60000);
+    bool readFromSamFlash(uint32_t address, uint32_t sizeb, uint8_t *pData);
+    bool writeToSamFlash(uint32_t address, uint32_t sizeb, uint8_t *pData, uint32_t timeout = 10000);
+    bool writeToSamFlash(uint32_t address, uint32_t sizeb, QFile *pFile, uint32_t timeout = 10000);
+    bool readSoundbankDir();
+
+public:
+    bool startSamFlashWrite(uint32_t address);
+    // --- end of the transfers ---
 
 signals:
     void updateProgress(int value, int min = 0, int max = 100);
