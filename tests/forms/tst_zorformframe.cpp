@@ -159,9 +159,9 @@ QList<ActionRow> expectedActions()
     };
 }
 
-// The focus chain the form sets, in its order. Widgets of pages that the
-// form does not hold yet are left out; the order of the others stands.
-QStringList tabChain(const QWidget *window)
+// The focus chain the form sets, in its order, but for the Insert page's run
+// of effect controls (the whole-form test walks the complete chain).
+QStringList tabChain()
 {
     const QStringList full = {
         // test fields of the Debug page
@@ -222,12 +222,7 @@ QStringList tabChain(const QWidget *window)
         "releaseDial1", "cutOffDial1", "resoDial1", "dynFiltDial1", "insertCheckBox1",
         "editEfxPushButton", "clearPushButton", "sendSamDataPushButton",
     };
-    QStringList present;
-    for (const QString &name : full) {
-        if (window->findChild<QWidget *>(name))
-            present.append(name);
-    }
-    return present;
+    return full;
 }
 
 // Sets the form up on a window of type W and keeps both alive together.
@@ -598,7 +593,9 @@ void TestZorFormFrame::statusBar()
 void TestZorFormFrame::tabOrderFollowsTheChain()
 {
     Built<> f;
-    const QStringList chain = tabChain(f.window.get());
+    const QStringList chain = tabChain();
+    for (const QString &name : chain)
+        QVERIFY2(f.window->findChild<QWidget *>(name), qPrintable(name));
 
     // The frame's four widgets hold the pages, so the toolkit moves each of
     // them together with the page widgets inside it: their place among the
@@ -624,8 +621,7 @@ void TestZorFormFrame::tabOrderFollowsTheChain()
         return met;
     };
     QCOMPARE(walk(frame), frame);
-    if (!pageWidgets.isEmpty())
-        QCOMPARE(walk(pageWidgets), pageWidgets);
+    QCOMPARE(walk(pageWidgets), pageWidgets);
 }
 
 void TestZorFormFrame::slotsAreBoundByNameAfterThePageIsChosen()
@@ -661,8 +657,7 @@ void TestZorFormFrame::byNameSlotsFireOncePerEmission()
     Built<StandInWindow> f;
     QCOMPARE(f.window->totalCalls(), 0);
     QWidget *target = f.window->findChild<QWidget *>(object);
-    if (!target)
-        QSKIP("the Debug page of the form does not hold this control yet");
+    QVERIFY2(target, qPrintable(object));
 
     if (dial) {
         auto *slider = qobject_cast<QAbstractSlider *>(target);
@@ -682,8 +677,7 @@ void TestZorFormFrame::clearButtonEmptiesAllSixteenByteFields()
 {
     Built<> f;
     auto *clear = f.window->findChild<QAbstractButton *>("clearPushButton");
-    if (!clear)
-        QSKIP("the Debug page of the form does not hold its byte fields yet");
+    QVERIFY(clear);
     QList<QLineEdit *> fields;
     for (int i = 0; i < 16; ++i) {
         auto *field = f.window->findChild<QLineEdit *>(QStringLiteral("byte%1LineEdit").arg(i));
