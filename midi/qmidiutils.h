@@ -69,6 +69,15 @@ signals:
     void midiCommandReceived(uint8_t com, uint16_t size = 0, QByteArray data = QByteArray());
     void notConnected();
 
+    // --- firmware and data images (qmidiutils_images.cpp) ---
+public slots:
+    bool checkApplicationData(QByteArray &data);
+    bool checkLoaderData(QByteArray &data);
+    bool checkSamFirmwareData(QByteArray &data);
+    bool checkPcmData(QByteArray &data);
+    bool checkParametersData(QByteArray &data);
+    // --- end of the images ---
+
 private:
     void processReply();
     bool runWait(int ms, bool untilFrame);
