@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "qmidiin.h"
 #include "qmidiout.h"
 
+class QFile;
 class QMidiMessage;
 
 // The module link: the one object through which the editor talks to the
@@ -56,11 +58,65 @@ public:
 
     static QString statusName(uint8_t code);
 
+    // --- connection, identification, programming mode, and the module's
+    // small commands (qmidiutils_commands.cpp) ---
+    // Opens the first ports whose names contain `in` and `out` (any case),
+    // identifies the module and runs the echo test unless skipped, and
+    // stores the full port names when asked.
+    bool connectToModule(QString in, QString out, bool skipTest, bool saveSettings, bool skipIdentify);
+    bool enterProgrammingMode();
+    bool exitProgrammingMode();
+
+public slots:
+    bool identify();
+    bool test(uint16_t size = 0x8000);
+    QStringList readSerial();
+
+    void sendVoiceChange(uint8_t voice, uint8_t group, uint8_t num, uint8_t bnk, uint8_t pch);
+    void sendVoiceVariation(uint8_t voice, uint8_t com, uint8_t value);
+    void sendVoiceVariation16(uint8_t dato, uint8_t com, uint16_t value);
+    void sendSetupVariation(uint8_t com, uint8_t value);
+    void sendOrganVariation(uint8_t drawbar, uint8_t com, uint8_t value);
+    void sendLoadProgram(uint16_t idx);
+    void sendGmVoiceChange(uint8_t voice, uint8_t group, uint8_t num, uint8_t bnk, uint8_t pch);
+    void sendGmVoiceVariation(uint8_t voice, uint8_t com, uint8_t value);
+    void systemReset();
+    void samReset();
+    void samChipErase();
+    void samPcmChecksum();
+    void samTest();
+    void samPanic();
+    bool copyProgramsFromFlashToRam();
+    uint16_t getCurrentProgramIdx();
+    QStringList getUsbFileList(QString filter = QString(), int *error = nullptr);
+    bool loadGmDataFromRam();
+    // --- end of the commands of qmidiutils_commands.cpp ---
+
 public slots:
     void sendCommand(uint8_t com, uint16_t buff_size = 0, uint8_t *buff = nullptr);
     void onMidiMessageRecieved(QMidiMessage *message);
     void enableChecksumControl(bool onOff);
     void closePorts();
+
+    // --- bank, catalogue and flash transfers (qmidiutils_transfers.cpp) ---
+    // Each returns true when every command of the transfer was acknowledged;
+    // the first command without an ACK ends it with false. Progress goes out
+    // through updateProgress, step texts through infoMessage.
+    bool loadProgramsFromRam();
+    bool loadProgramsAndWavetableFromFlash();
+    bool loadProgramsFromFlash();
+    bool saveProgramsAndWavetableToFlash();
+    bool readFromStm32Flash(uint8_t *dest, uint32_t size, uint32_t addr, uint32_t timeout = 5000);
+    bool writeToStm32Flash(uint8_t *src, uint32_t size, uint16_t sectorIni, uint16_t sectorNum,
+                           uint32_t offset = 0, uint32_t timeout = 60000);
+    bool readFromSamFlash(uint32_t address, uint32_t sizeb, uint8_t *pData);
+    bool writeToSamFlash(uint32_t address, uint32_t sizeb, uint8_t *pData, uint32_t timeout = 10000);
+    bool writeToSamFlash(uint32_t address, uint32_t sizeb, QFile *pFile, uint32_t timeout = 10000);
+    bool readSoundbankDir();
+
+public:
+    bool startSamFlashWrite(uint32_t address);
+    // --- end of the transfers ---
 
 signals:
     void updateProgress(int value, int min = 0, int max = 100);

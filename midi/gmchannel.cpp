@@ -1,0 +1,3 @@
+#include "gmchannel.h"
+
+TGmChannel gGmChannels[GM_CHANNELS] = {};
