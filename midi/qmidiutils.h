@@ -132,6 +132,13 @@ public slots:
     bool checkSamFirmwareData(QByteArray &data);
     bool checkPcmData(QByteArray &data);
     bool checkParametersData(QByteArray &data);
+    // Each writer returns true when every command was acknowledged; it
+    // reads the file from where it stands and never closes it.
+    bool writeApplication(QFile *pFile, QString in, QString out);
+    bool writeLoader(QFile *pFile);
+    bool writeSamFirmware(QFile *pFile);
+    bool writePcm(QFile *pFile);
+    bool writeParameters(QFile *pFile);
     // --- end of the images ---
 
 private:
