@@ -50,8 +50,8 @@ struct Reports : QObject {
 // A link on the simulated module with its memories; the module also answers
 // the identification from them, so that the application write can connect.
 struct Rig : MemoryRig {
-    explicit Rig(uint16_t packetSize = 1024)
-        : MemoryRig(packetSize, 100)
+    explicit Rig(uint16_t packetSize = 1024, int divisor = 100)
+        : MemoryRig(packetSize, divisor)
     {
         rig.module().setHandler(CodeIdentify, [this](const SimulatedModule::Command &) {
             return SimulatedModule::Answer::ack(identification.isEmpty() ? memories.moduleInfo() : identification);
@@ -645,7 +645,9 @@ void TestImageWriters::chipEraseAwaited()
     QFETCH(bool, nack);
     QFETCH(bool, ok);
 
-    Rig rig;
+    // Time runs only ten times faster here: an answer 1 s of link time
+    // before or after the end of the wait stays clear of it.
+    Rig rig(1024, 10);
     if (nack)
         rig.module().script(CodeSamChipErase, SimulatedModule::Answer::nack());
     else
