@@ -125,6 +125,22 @@ signals:
     void midiCommandReceived(uint8_t com, uint16_t size = 0, QByteArray data = QByteArray());
     void notConnected();
 
+    // --- firmware and data images (qmidiutils_images.cpp) ---
+public slots:
+    bool checkApplicationData(QByteArray &data);
+    bool checkLoaderData(QByteArray &data);
+    bool checkSamFirmwareData(QByteArray &data);
+    bool checkPcmData(QByteArray &data);
+    bool checkParametersData(QByteArray &data);
+    // Each writer returns true when every command was acknowledged; it
+    // reads the file from where it stands and never closes it.
+    bool writeApplication(QFile *pFile, QString in, QString out);
+    bool writeLoader(QFile *pFile);
+    bool writeSamFirmware(QFile *pFile);
+    bool writePcm(QFile *pFile);
+    bool writeParameters(QFile *pFile);
+    // --- end of the images ---
+
 private:
     void processReply();
     bool runWait(int ms, bool untilFrame);

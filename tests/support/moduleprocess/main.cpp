@@ -7,6 +7,16 @@
 // once both exist, and answers the editor's commands from the state of
 // SimulatedControls.
 //
+// ComSystem restarts it: [0xA5] into its loader, whose ports are
+// "MIDIIN2 (J-RIG)" and "MIDIOUT2 (J-RIG)" of a client "J-RIG"; [0xA7] and
+// [0xAA] into the application under the names above. A restart closes the
+// ports, opens the new ones and prints "ready loader" or "ready application".
+//
+// With --memories the module also has its memories (SimulatedMemories:
+// controller flash, program RAM, DSP flash), and its loader identifies
+// itself with the memories' layout, while the application keeps the block of
+// SimulatedControls.
+//
 // Standard output, one line each (flushed at once):
 //     ready
 //     command <code hex> <payload length> <payload hex, at most 64 bytes>
@@ -18,22 +28,26 @@
 //     quit
 //
 // Options: --packet-size N (PacketSize of the information block, default
-// 256), --program N (current program, default 0).
+// 256), --program N (current program, default 0), --memories.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 
 #include <RtMidi.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
 
 #include "midiframe.h"
+#include "modulecommands.h"
 #include "rtmidibackend.h"
 #include "simulatedcontrols.h"
+#include "simulatedmemories.h"
 #include "simulatedmodule.h"
 
 namespace {
@@ -66,25 +80,13 @@ class ModuleProcess : public QObject
 public:
     bool start(QString *error)
     {
-        try {
-            out = jack.createOutput("Vorpel Zor");
-            in = jack.createInput("Vorpel Zor", 100);
-            if (out->apiName() != "jack" || in->apiName() != "jack") {
-                *error = "no JACK server";
-                return false;
-            }
-            in->setBufferSize(65536, 4);
-            in->ignoreTypes(false, true, true);
-            in->setCallback(&ModuleProcess::onMidi, this);
-            out->openVirtualPort("MIDIIN2 (Vorpel Zor)");
-            in->openVirtualPort("MIDIOUT2 (Vorpel Zor)");
-        } catch (const RtMidiError &e) {
-            *error = QString::fromStdString(e.getMessage());
+        if (!openPorts(error))
             return false;
-        }
 
-        controls.install(module);
+        installHandlers();
         module.setSink([this](const Bytes &message) {
+            if (!out)
+                return;
             try {
                 out->sendMessage(&message);
                 say(describeSent(message));
@@ -92,9 +94,16 @@ public:
                 say("error send: " + QByteArray::fromStdString(e.getMessage()));
             }
         });
-        connect(&module, &SimulatedModule::commandReceived, this, [](const SimulatedModule::Command &c) {
+        connect(&module, &SimulatedModule::commandReceived, this, [this](const SimulatedModule::Command &c) {
             say("command " + QByteArray::number(c.code, 16) + " " + QByteArray::number(c.payload.size()) + " "
                 + c.payload.left(64).toHex());
+            if (c.code == ComSystem && c.payload.size() == 1) {
+                const uint8_t request = uint8_t(c.payload[0]);
+                if (request == SystemEnterProgrammingMode)
+                    restartLater(true);
+                else if (request == SystemExitProgrammingMode || request == SystemRestart)
+                    restartLater(false);
+            }
         });
 
         stdinNotifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
@@ -111,14 +120,83 @@ public:
     }
 
     SimulatedControls controls;
+    std::unique_ptr<SimulatedMemories> memories;
 
 private:
+    // The ports of the application or of the loader, each under a JACK client
+    // of its own, as the module shows up anew after a restart.
+    bool openPorts(QString *error)
+    {
+        const std::string client = loader ? "J-RIG" : "Vorpel Zor";
+        const std::string suffix = loader ? " (J-RIG)" : " (Vorpel Zor)";
+        try {
+            out = jack.createOutput(client);
+            in = jack.createInput(client, 100);
+            if (out->apiName() != "jack" || in->apiName() != "jack") {
+                *error = "no JACK server";
+                return false;
+            }
+            in->setBufferSize(65536, 4);
+            in->ignoreTypes(false, true, true);
+            in->setCallback(&ModuleProcess::onMidi, this);
+            out->openVirtualPort("MIDIIN2" + suffix);
+            in->openVirtualPort("MIDIOUT2" + suffix);
+        } catch (const RtMidiError &e) {
+            *error = QString::fromStdString(e.getMessage());
+            return false;
+        }
+        return true;
+    }
+
+    void installHandlers()
+    {
+        controls.install(module);
+        if (!memories)
+            return;
+        memories->install(module);
+        if (loader) {
+            SimulatedMemories *m = memories.get();
+            module.setHandler(ComIdentify, [m](const SimulatedModule::Command &) {
+                return SimulatedModule::Answer::ack(m->moduleInfo());
+            });
+        }
+    }
+
+    // Restarts once the command that asks for it has been handled.
+    void restartLater(bool intoLoader)
+    {
+        QTimer::singleShot(0, this, [this, intoLoader] {
+            say("restarting");
+            stop();
+            // Messages of the old ports still queued are dropped.
+            ++generation;
+            in.reset();
+            out.reset();
+            loader = intoLoader;
+            QString error;
+            if (!openPorts(&error)) {
+                say("error " + error.toUtf8());
+                QCoreApplication::exit(1);
+                return;
+            }
+            installHandlers();
+            say(loader ? "ready loader" : "ready application");
+        });
+    }
+
     // On JACK's thread: hand the bytes to the main thread.
     static void onMidi(double, std::vector<unsigned char> *message, void *self)
     {
         auto *p = static_cast<ModuleProcess *>(self);
         Bytes copy(*message);
-        QMetaObject::invokeMethod(p, [p, copy] { p->module.receive(copy); }, Qt::QueuedConnection);
+        const int generation = p->generation;
+        QMetaObject::invokeMethod(
+            p,
+            [p, copy, generation] {
+                if (generation == p->generation)
+                    p->module.receive(copy);
+            },
+            Qt::QueuedConnection);
     }
 
     void readRequests()
@@ -154,6 +232,8 @@ private:
     }
 
     RtMidiBackend jack{RtMidi::UNIX_JACK};
+    bool loader = false;
+    std::atomic<int> generation{0};
     std::unique_ptr<MidiOutBackend> out;
     std::unique_ptr<MidiInBackend> in;
     SimulatedModule module;
@@ -169,11 +249,16 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addOption({"packet-size", "PacketSize of the information block.", "bytes", "256"});
     parser.addOption({"program", "Current program.", "index", "0"});
+    parser.addOption({"memories", "Give the module its memories; its loader identifies with their layout."});
     parser.process(app);
 
     ModuleProcess module;
     module.controls.information.packetSize = uint16_t(parser.value("packet-size").toUInt());
     module.controls.currentProgram = uint8_t(parser.value("program").toUInt());
+    if (parser.isSet("memories")) {
+        module.memories = std::make_unique<SimulatedMemories>(SimulatedMemories::defaultLayout(),
+                                                              module.controls.information.packetSize);
+    }
 
     QString error;
     if (!module.start(&error)) {
