@@ -71,7 +71,10 @@ const QRegularExpression &samBannerPattern()
 SamBanner findSamBanner(const QByteArray &image)
 {
     SamBanner banner;
-    // mid() keeps within the image: a short image gives fewer bytes, or none.
+    // An image that ends before the banner window does is cut short, whatever
+    // the bytes it has say: it is never taken for firmware.
+    if (image.size() < SamBannerOffset + SamBannerWindow)
+        return banner;
     const QString window = QString::fromUtf8(image.mid(SamBannerOffset, SamBannerWindow));
     const QRegularExpressionMatch match = samBannerPattern().match(window);
     if (!match.hasMatch())

@@ -362,11 +362,13 @@ void TestImageChecks::samBanner_data()
     QTest::newRow("52-byte banner at 42") << TestImages::samFirmware(4096, 42, longest) << true;
     QTest::newRow("52-byte banner at 43") << TestImages::samFirmware(4096, 43, longest) << false;
 
-    // Files shorter than 94 bytes: the window holds what there is.
+    // Files shorter than 94 bytes are refused, even with a whole banner.
     QTest::newRow("94 bytes, banner ending on byte 93") << TestImages::samFirmware(94, lastStart) << true;
+    QTest::newRow("94 bytes, banner at 42") << TestImages::samFirmware(94, 42) << true;
     QTest::newRow("93 bytes, banner cut by the end") << TestImages::samFirmware(93, lastStart) << false;
+    QTest::newRow("93 bytes, banner complete at 42") << TestImages::samFirmware(93, 42) << false;
     QTest::newRow("80 bytes, banner cut by the end") << TestImages::samFirmware(80, 50) << false;
-    QTest::newRow("73 bytes, banner complete at 42") << TestImages::samFirmware(73, 42) << true;
+    QTest::newRow("73 bytes, banner complete at 42") << TestImages::samFirmware(73, 42) << false;
     QTest::newRow("72 bytes, banner cut by one byte") << TestImages::samFirmware(72, 42) << false;
     QTest::newRow("42 bytes") << TestImages::samFirmware(42, 42) << false;
     QTest::newRow("10 bytes") << TestImages::samFirmware(10, 42) << false;
