@@ -380,8 +380,14 @@ void applyInsert(TProgram *p, unsigned fx)
 
 void applyEffects(TProgram *p, int reverbPreset, int chorusPreset)
 {
-    if (reverbPreset >= 0)
+    // A factory program takes the sound settings of a reverb preset but
+    // keeps the reverb block's unedited byte 4 as a new program has it (4);
+    // only the preset chooser writes a preset's 0 there.
+    if (reverbPreset >= 0) {
+        const uint8_t spare = p->reverb.spare;
         p->reverb = gReverbPresets[reverbPreset];
+        p->reverb.spare = spare;
+    }
     if (chorusPreset >= 0)
         p->chorus = gChorusPresets[chorusPreset];
 }

@@ -62,6 +62,7 @@ private slots:
     void programsDifferFromTheDefaultsAndEachOther();
     void programsKeepTheRecordRules_data();
     void programsKeepTheRecordRules();
+    void reverbByteFourIsFourInMostPrograms();
     void partsPlayVoicesOfTheBuiltInCatalogue();
     void toolOutputIsReproducibleAndIgnoresStoredDefaults();
 
@@ -293,6 +294,17 @@ void TestFactoryBank::programsKeepTheRecordRules()
     }
     QVERIFY(org.driveOn <= 1);
     QVERIFY(allZero(org.spare, sizeof(org.spare)));
+}
+
+// Program offset 441 (reverb block byte 4) is 4 in a new program and in
+// most factory programs; the reverb presets carry 0 there.
+void TestFactoryBank::reverbByteFourIsFourInMostPrograms()
+{
+    QCOMPARE(m_bank.size(), 65536);
+    int fours = 0;
+    for (int i = 0; i < MAX_PROGRAMS; ++i)
+        fours += uint8_t(m_bank[i * 511 + 441]) == 4;
+    QVERIFY2(fours > MAX_PROGRAMS / 2, qPrintable(QStringLiteral("%1 of 128").arg(fours)));
 }
 
 void TestFactoryBank::partsPlayVoicesOfTheBuiltInCatalogue()
