@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "privatesettings.h"
+
 #include <cstring>
 #include <memory>
 
@@ -123,6 +125,9 @@ private slots:
     void loadProgramsFromData_data();
     void loadProgramsFromData();
     void wrongChecksumLoadsFromDataButFailsVerification();
+
+private:
+    PrivateSettings m_settings;
 };
 
 void TestProgramBank::currentProgramPointsAtProgramZeroBeforeAnyCall()
@@ -133,7 +138,7 @@ void TestProgramBank::currentProgramPointsAtProgramZeroBeforeAnyCall()
 
 void TestProgramBank::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_settings.isValid());
     editorSettings().remove(QStringLiteral("defaultProgram"));
 }
 

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "privatesettings.h"
+
 #include <cstring>
 
 namespace {
@@ -62,11 +64,14 @@ private slots:
     void storedDefaultIsReadOnEveryCall();
     void chorusPresets();
     void reverbPresets();
+
+private:
+    PrivateSettings m_settings;
 };
 
 void TestProgramRecord::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_settings.isValid());
     editorSettings().remove(QStringLiteral("defaultProgram"));
 }
 

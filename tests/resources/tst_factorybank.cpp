@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "privatesettings.h"
+
 #include <cstring>
 
 namespace {
@@ -68,11 +70,12 @@ private slots:
 
 private:
     QByteArray m_bank;
+    PrivateSettings m_settings;
 };
 
 void TestFactoryBank::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_settings.isValid());
     QSettings(QStringLiteral("Vorpel"), QStringLiteral("ZOR Editor")).remove(QStringLiteral("defaultProgram"));
     initColorNames();
     m_bank = readFactoryBank();
