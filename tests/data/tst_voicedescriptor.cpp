@@ -1,5 +1,6 @@
 // Voice descriptor texts parsed into a voice catalogue.
 
+#include "logcapture.h"
 #include "wavetable.h"
 
 #include <QBuffer>
@@ -12,33 +13,6 @@ namespace {
 
 // Collects the debug log while it lives, so that the log can be checked
 // and the parser's chatter stays out of the test output.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines = &m_lines;
-        m_previous = qInstallMessageHandler(handler);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    const QStringList &lines() const { return m_lines; }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg)
-    {
-        if (s_lines)
-            s_lines->append(msg);
-    }
-    static QStringList *s_lines;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-QStringList *LogCapture::s_lines = nullptr;
-
 std::unique_ptr<TGmWavetable> newWavetable(uchar fill = 0)
 {
     auto wt = std::make_unique<TGmWavetable>();
@@ -248,7 +222,7 @@ void TestVoiceDescriptor::fixtureLog()
     auto wt = newWavetable();
     LogCapture log;
     parseText(kFixture, wt.get(), kFixtureSbk);
-    const QStringList &lines = log.lines();
+    const QStringList &lines = log.messages();
 
     QCOMPARE(lines.count(QStringLiteral("Parsing error (gm voice)!")), 3);
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^str: "))).size(), 4);
@@ -319,7 +293,7 @@ void TestVoiceDescriptor::messagesOfOneVoiceAndOneDrumSet()
     for (int f = 1; f < GM_DRUM_FAMILY; ++f)
         expected << QStringLiteral("\"\" [ 0 ]");
     expected << QStringLiteral("\"\" [ 1 ]");
-    QCOMPARE(log.lines(), expected);
+    QCOMPARE(log.messages(), expected);
 }
 
 void TestVoiceDescriptor::clearsTheWholeImage()
@@ -386,9 +360,9 @@ void TestVoiceDescriptor::fullFamilyDropsFurtherVoices()
     {
         LogCapture log;
         parseText(text, wt.get(), 0);
-        QVERIFY(!log.lines().contains(QStringLiteral("Voice \"V251\" [ 251 ]")));
-        QVERIFY(log.lines().contains(QStringLiteral("Voice \"V250\" [ 250 ]")));
-        QVERIFY(!log.lines().contains(QStringLiteral("Parsing error (gm voice)!")));
+        QVERIFY(!log.messages().contains(QStringLiteral("Voice \"V251\" [ 251 ]")));
+        QVERIFY(log.messages().contains(QStringLiteral("Voice \"V250\" [ 250 ]")));
+        QVERIFY(!log.messages().contains(QStringLiteral("Parsing error (gm voice)!")));
     }
     const TGmFamily &f = wt->families[7];
     QCOMPARE(int(f.count), GM_VOICES_PER_FAMILY);
@@ -418,7 +392,7 @@ void TestVoiceDescriptor::fullDrumFamilyDropsFurtherSets()
     QCOMPARE(int(f.voices[250].num), 250);
     QCOMPARE(int(f.voices[250].family), 0);
     // The set that found no room is still logged.
-    QVERIFY(log.lines().contains(QStringLiteral("Drumset \"Kit 251\" idx: 251 pch 123")));
+    QVERIFY(log.messages().contains(QStringLiteral("Drumset \"Kit 251\" idx: 251 pch 123")));
     QVERIFY(checkWavetable(wt.get()));
 }
 

@@ -1,6 +1,7 @@
 // The voice catalogue: records, merge, removals, check, lookups, and the
 // sound-bank directory accessors.
 
+#include "logcapture.h"
 #include "wavetable.h"
 
 #include <QtTest>
@@ -9,33 +10,6 @@
 #include <memory>
 
 namespace {
-
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines = &m_lines;
-        m_previous = qInstallMessageHandler(handler);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    const QStringList &lines() const { return m_lines; }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg)
-    {
-        if (s_lines)
-            s_lines->append(msg);
-    }
-    static QStringList *s_lines;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-QStringList *LogCapture::s_lines = nullptr;
 
 std::unique_ptr<TGmWavetable> newWavetable(uchar fill = 0)
 {
@@ -368,7 +342,7 @@ void TestWavetable::removeBankWithVoices()
     QCOMPARE(int(gWavetable.families[12].count), 0);
     QCOMPARE(slotBytes(gWavetable, 12, 0), kZeroSlot);
 
-    QCOMPARE(log.lines(), QStringList({
+    QCOMPARE(log.messages(), QStringList({
                               QStringLiteral("Rimuovo soundbank n: 2"),
                               QStringLiteral("ci sono dei suoni nel soundbank da rimuovere"),
                               QStringLiteral("Rimosso suono - sbk: 2 voice: 1"),
@@ -394,7 +368,7 @@ void TestWavetable::removeBankWithoutVoices()
 
     QVERIFY(std::memcmp(&gWavetable, before.get(), sizeof gWavetable) == 0);
     QCOMPARE(voiceSoundbank(0, 1), uint8_t(3));
-    QCOMPARE(log.lines(), QStringList({QStringLiteral("Rimuovo soundbank n: 2")}));
+    QCOMPARE(log.messages(), QStringList({QStringLiteral("Rimuovo soundbank n: 2")}));
 }
 
 void TestWavetable::removeBankOutOfRange()
@@ -410,7 +384,7 @@ void TestWavetable::removeBankOutOfRange()
     removeSoundbankVoices(255);
 
     QVERIFY(std::memcmp(&gWavetable, before.get(), sizeof gWavetable) == 0);
-    QVERIFY(log.lines().isEmpty());
+    QVERIFY(log.messages().isEmpty());
 }
 
 void TestWavetable::removeAllSoundbankVoicesKeepsBuiltIn()
@@ -440,7 +414,7 @@ void TestWavetable::removeAllSoundbankVoicesKeepsBuiltIn()
     removeAllSoundbankVoices();
 
     QVERIFY(std::memcmp(&gWavetable, expected.get(), sizeof gWavetable) == 0);
-    QCOMPARE(log.lines(), QStringList({
+    QCOMPARE(log.messages(), QStringList({
                               QStringLiteral("Rimosso suono - sbk: 2 voice: 1"),
                               QStringLiteral("Rimosso suono - sbk: 15 voice: 1"),
                               QStringLiteral("Rimosso suono - sbk: 3 voice: 0"),
@@ -460,7 +434,7 @@ void TestWavetable::removeLastSlotOfFullFamily()
     QCOMPARE(slotBytes(gWavetable, 11, 250), kZeroSlot);
     QCOMPARE(slotBytes(gWavetable, 11, 249), slotImage("Bass", 11, 249, 11, 249 % 128, 0));
     QCOMPARE(int(gWavetable.families[12].count), 0); // the next family is untouched
-    QCOMPARE(log.lines().last(), QStringLiteral("Rimosso suono - sbk: 4 voice: 250"));
+    QCOMPARE(log.messages().last(), QStringLiteral("Rimosso suono - sbk: 4 voice: 250"));
 }
 
 void TestWavetable::check_data()
