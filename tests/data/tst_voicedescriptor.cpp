@@ -11,8 +11,6 @@
 
 namespace {
 
-// Collects the debug log while it lives, so that the log can be checked
-// and the parser's chatter stays out of the test output.
 std::unique_ptr<TGmWavetable> newWavetable(uchar fill = 0)
 {
     auto wt = std::make_unique<TGmWavetable>();
