@@ -68,6 +68,13 @@ GridCell cellAt(QGridLayout *grid, int index);
 // The object names of the widgets a layout holds directly, in its order.
 QStringList widgetNames(QLayout *layout);
 
+// Where a widget stands, read from the layout of its parent widget down to
+// the widget: a grid step is "row,column" (with " RxC" when it spans), a box
+// step is "v" or "h", the index in the box, "/" and the number of items in
+// the box. "1,0 > v1/3 > h0/1" is: cell 1,0, second of three in a vertical
+// box, alone in a horizontal box.
+QString placementOf(const QWidget *w);
+
 // A spacer as the form declares it: preferred size and the two policies.
 struct SpacerShape
 {

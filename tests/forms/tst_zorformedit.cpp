@@ -15,61 +15,13 @@
 #include <functional>
 #include <memory>
 
+#include "pageprobes.h"
 #include "standinwindow.h"
 #include "zorformui.h"
 
 namespace {
 
-// Where a widget stands, read from the layout of its parent widget down to
-// the widget: a grid step is "row,column" (with " RxC" when it spans), a box
-// step is "v" or "h", the index in the box, "/" and the number of items in
-// the box. "1,0 > v1/3 > h0/1" is: cell 1,0, second of three in a vertical
-// box, alone in a horizontal box.
-bool findPlacement(QLayout *layout, const QWidget *w, QStringList &path)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        QString step;
-        if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
-            int r, c, rs, cs;
-            grid->getItemPosition(i, &r, &c, &rs, &cs);
-            step = QStringLiteral("%1,%2").arg(r).arg(c);
-            if (rs != 1 || cs != 1)
-                step += QStringLiteral(" %1x%2").arg(rs).arg(cs);
-        } else if (auto *box = qobject_cast<QBoxLayout *>(layout)) {
-            const bool vertical = box->direction() == QBoxLayout::TopToBottom
-                || box->direction() == QBoxLayout::BottomToTop;
-            step = QStringLiteral("%1%2/%3")
-                       .arg(vertical ? QLatin1Char('v') : QLatin1Char('h'))
-                       .arg(i)
-                       .arg(box->count());
-        } else {
-            step = QStringLiteral("?%1").arg(i);
-        }
-        if (item->widget() == w) {
-            path.append(step);
-            return true;
-        }
-        if (item->layout()) {
-            path.append(step);
-            if (findPlacement(item->layout(), w, path))
-                return true;
-            path.removeLast();
-        }
-    }
-    return false;
-}
-
-QString placementOf(const QWidget *w)
-{
-    QWidget *parent = w->parentWidget();
-    if (!parent || !parent->layout())
-        return QStringLiteral("(no layout)");
-    QStringList path;
-    if (!findPlacement(parent->layout(), w, path))
-        return QStringLiteral("(not in its parent's layout)");
-    return path.join(QStringLiteral(" > "));
-}
+using PageProbes::placementOf;
 
 struct Control
 {

@@ -21,10 +21,13 @@
 #include <functional>
 #include <memory>
 
+#include "pageprobes.h"
 #include "standinwindow.h"
 #include "zorformui.h"
 
 namespace {
+
+using PageProbes::placementOf;
 
 // What the form sets on a control, by the kind of control it is.
 enum class Kind {
@@ -305,53 +308,6 @@ QList<Box> insertPageGroupBoxes()
 }
 
 const int GroupBoxesPerColumn[] = {1, 1, 3, 1, 5, 1, 1};
-
-bool findPlacement(QLayout *layout, const QWidget *w, QStringList &path)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        QString step;
-        if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
-            int r, c, rs, cs;
-            grid->getItemPosition(i, &r, &c, &rs, &cs);
-            step = QStringLiteral("%1,%2").arg(r).arg(c);
-            if (rs != 1 || cs != 1)
-                step += QStringLiteral(" %1x%2").arg(rs).arg(cs);
-        } else if (auto *box = qobject_cast<QBoxLayout *>(layout)) {
-            const bool vertical = box->direction() == QBoxLayout::TopToBottom
-                || box->direction() == QBoxLayout::BottomToTop;
-            step = QStringLiteral("%1%2/%3")
-                       .arg(vertical ? QLatin1Char('v') : QLatin1Char('h'))
-                       .arg(i)
-                       .arg(box->count());
-        } else {
-            step = QStringLiteral("?%1").arg(i);
-        }
-        if (item->widget() == w) {
-            path.append(step);
-            return true;
-        }
-        if (item->layout()) {
-            path.append(step);
-            if (findPlacement(item->layout(), w, path))
-                return true;
-            path.removeLast();
-        }
-    }
-    return false;
-}
-
-// Where a widget stands in the layout of its parent widget.
-QString placementOf(const QWidget *w)
-{
-    QWidget *parent = w->parentWidget();
-    if (!parent || !parent->layout())
-        return QStringLiteral("(no layout)");
-    QStringList path;
-    if (!findPlacement(parent->layout(), w, path))
-        return QStringLiteral("(not in its parent's layout)");
-    return path.join(QStringLiteral(" > "));
-}
 
 void collectSpacers(QLayout *layout, QList<QSpacerItem *> &spacers)
 {
