@@ -22,25 +22,13 @@
 
 #include <memory>
 
+#include "pageprobes.h"
 #include "standinwindow.h"
 #include "zorformui.h"
 
 namespace {
 
-// The form set up on the stand-in window that carries the by-name slots of
-// the Debug page's test controls.
-struct Form
-{
-    std::unique_ptr<StandInWindow> window = std::make_unique<StandInWindow>();
-    std::unique_ptr<Ui_ZorForm> ui = std::make_unique<Ui_ZorForm>();
-    Form() { ui->setupUi(window.get()); }
-
-    template<typename T = QWidget>
-    T *find(const QString &name) const
-    {
-        return window->findChild<T *>(name);
-    }
-};
+using PageProbes::Form;
 
 // Where a layout item stands in its layout: "r,c" (with " RxC" when it
 // spans) in a grid, "#i" in a box.
