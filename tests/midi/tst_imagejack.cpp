@@ -7,7 +7,6 @@
 
 #include <QtTest>
 
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -16,6 +15,7 @@
 #include "jackserver.h"
 #include "linktime.h"
 #include "moduleinfo.h"
+#include "moduleprocesspeer.h"
 #include "privatesettings.h"
 #include "qmidiutils.h"
 #include "rtmidibackend.h"
@@ -52,51 +52,17 @@ private slots:
     void applicationWrittenThroughTheLoader();
 
 private:
-    QByteArray waitForLine(const QByteArray &prefix, int ms = 15000);
-    QList<QByteArray> takeLines(const QByteArray &prefix);
+    QByteArray waitForLine(const QByteArray &prefix) { return module.waitForLine(prefix); }
+    QList<QByteArray> takeLines(const QByteArray &prefix) { return module.takeLines(prefix); }
 
     PrivateSettings settingsDir;
     RtMidiBackend jack{RtMidi::UNIX_JACK, false};
     MidiBackend *previousBackend = nullptr;
-    QProcess module;
-    QList<QByteArray> lines;    // what the module printed and nobody took yet
-    QByteArray partial;
+    ModuleProcessPeer module;
     std::unique_ptr<QMidiUtils> link;
     // Declared last: destroyed first, before the ports, should cleanup not run.
     std::unique_ptr<JackServer> server;
 };
-
-QByteArray TestImageJack::waitForLine(const QByteArray &prefix, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    for (;;) {
-        partial += module.readAllStandardOutput();
-        int end;
-        while ((end = partial.indexOf('\n')) >= 0) {
-            lines.append(partial.left(end));
-            partial.remove(0, end + 1);
-        }
-        for (int i = 0; i < lines.size(); ++i) {
-            if (lines[i].startsWith(prefix))
-                return lines.takeAt(i);
-        }
-        if (deadline.hasExpired() || module.state() != QProcess::Running)
-            return QByteArray();
-        QTest::qWait(5);
-    }
-}
-
-QList<QByteArray> TestImageJack::takeLines(const QByteArray &prefix)
-{
-    QList<QByteArray> out;
-    for (int i = 0; i < lines.size();) {
-        if (lines[i].startsWith(prefix))
-            out.append(lines.takeAt(i));
-        else
-            ++i;
-    }
-    return out;
-}
 
 void TestImageJack::initTestCase()
 {
@@ -108,11 +74,9 @@ void TestImageJack::initTestCase()
     QVERIFY2(server->start(&error), qPrintable(error));
     previousBackend = MidiBackend::install(&jack);
 
-    module.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    module.start(QStringLiteral(SIMULATED_MODULE_PATH),
-                 {"--packet-size", QString::number(PacketSize), "--memories"});
-    QVERIFY2(module.waitForStarted(5000), qPrintable(module.errorString()));
-    QVERIFY2(!waitForLine("ready").isEmpty(), qPrintable("the simulated module is not ready: " + lines.join(" | ")));
+    QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
+                          {"--packet-size", QString::number(PacketSize), "--memories"}, &error),
+             qPrintable(error));
 
     link = std::make_unique<QMidiUtils>();
 }
@@ -124,13 +88,7 @@ void TestImageJack::cleanupTestCase()
     // The server goes first, then the peers.
     if (server)
         server->stop();
-    if (module.state() != QProcess::NotRunning) {
-        module.terminate();
-        if (!module.waitForFinished(5000)) {
-            module.kill();
-            module.waitForFinished(5000);
-        }
-    }
+    module.stop();
     link.reset();
     MidiBackend::install(previousBackend);
     server.reset();
@@ -153,7 +111,7 @@ void TestImageJack::applicationWrittenThroughTheLoader()
     QCOMPARE(waitForLine("command 1 "), QByteArray("command 1 1 a5"));
     QVERIFY(!link->isConnected());
     // The module is back under the loader's names.
-    QVERIFY2(!waitForLine("ready loader").isEmpty(), qPrintable(lines.join(" | ")));
+    QVERIFY2(!waitForLine("ready loader").isEmpty(), qPrintable(module.pending()));
     const QStringList inputs = link->midiIn.getPortNames();
     QVERIFY2(inputs.filter(QStringLiteral("(J-RIG")).size() == 1, qPrintable(inputs.join(", ")));
     QVERIFY2(inputs.filter(QStringLiteral("(Vorpel Zor")).isEmpty(), qPrintable(inputs.join(", ")));
@@ -202,7 +160,7 @@ void TestImageJack::applicationWrittenThroughTheLoader()
     // Out of programming mode, the module is the application again.
     QVERIFY(link->exitProgrammingMode());
     QCOMPARE(waitForLine("command 1 "), QByteArray("command 1 1 a7"));
-    QVERIFY2(!waitForLine("ready application").isEmpty(), qPrintable(lines.join(" | ")));
+    QVERIFY2(!waitForLine("ready application").isEmpty(), qPrintable(module.pending()));
     QVERIFY(link->connectToModule(QStringLiteral("Vorpel Zor"), QStringLiteral("Vorpel Zor"), true, false, false));
     QCOMPARE(int(gModuleInfo.AppSectorIni), ApplicationsAppSectorIni);
 }

@@ -5,7 +5,6 @@
 
 #include <QtTest>
 
-#include <QProcess>
 #include <QSettings>
 
 #include <memory>
@@ -13,6 +12,7 @@
 #include "gmchannel.h"
 #include "jackserver.h"
 #include "moduleinfo.h"
+#include "moduleprocesspeer.h"
 #include "privatesettings.h"
 #include "qmidiutils.h"
 #include "rtmidibackend.h"
@@ -47,46 +47,16 @@ private slots:
 
 private:
     PrivateSettings settingsDir;
-    // Waits until the module has printed a line that starts with `prefix`;
-    // returns it, or an empty text after `ms`.
-    QByteArray waitForLine(const QByteArray &prefix, int ms = 10000);
-    void request(const QByteArray &line);
+    QByteArray waitForLine(const QByteArray &prefix) { return module.waitForLine(prefix, 10000); }
+    void request(const QByteArray &line) { module.request(line); }
 
     RtMidiBackend jack{RtMidi::UNIX_JACK};
     MidiBackend *previousBackend = nullptr;
-    QProcess module;
-    QList<QByteArray> lines;    // what the module printed and nobody took yet
-    QByteArray partial;
+    ModuleProcessPeer module;
     std::unique_ptr<QMidiUtils> link;
     // Declared last: destroyed first, before the ports, should cleanup not run.
     std::unique_ptr<JackServer> server;
 };
-
-QByteArray TestModuleJack::waitForLine(const QByteArray &prefix, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    for (;;) {
-        partial += module.readAllStandardOutput();
-        int end;
-        while ((end = partial.indexOf('\n')) >= 0) {
-            lines.append(partial.left(end));
-            partial.remove(0, end + 1);
-        }
-        for (int i = 0; i < lines.size(); ++i) {
-            if (lines[i].startsWith(prefix))
-                return lines.takeAt(i);
-        }
-        if (deadline.hasExpired() || module.state() != QProcess::Running)
-            return QByteArray();
-        QTest::qWait(5);
-    }
-}
-
-void TestModuleJack::request(const QByteArray &line)
-{
-    module.write(line + '\n');
-    module.waitForBytesWritten(1000);
-}
 
 void TestModuleJack::initTestCase()
 {
@@ -101,11 +71,9 @@ void TestModuleJack::initTestCase()
     // The editor's ports over RtMidi on this server.
     previousBackend = MidiBackend::install(&jack);
 
-    module.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    module.start(QStringLiteral(SIMULATED_MODULE_PATH), {"--packet-size", "32768", "--program", "17"});
-    QVERIFY2(module.waitForStarted(5000), qPrintable(module.errorString()));
-    const QByteArray ready = waitForLine("ready", 15000);
-    QVERIFY2(!ready.isEmpty(), qPrintable("the simulated module is not ready: " + lines.join(" | ")));
+    QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
+                          {"--packet-size", "32768", "--program", "17"}, &error),
+             qPrintable(error));
 
     link = std::make_unique<QMidiUtils>();
 }
@@ -117,13 +85,7 @@ void TestModuleJack::cleanupTestCase()
     // The server goes first, then the peers.
     if (server)
         server->stop();
-    if (module.state() != QProcess::NotRunning) {
-        module.terminate();
-        if (!module.waitForFinished(5000)) {
-            module.kill();
-            module.waitForFinished(5000);
-        }
-    }
+    module.stop();
     link.reset();
     MidiBackend::install(previousBackend);
     server.reset();
