@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QSize>
 #include <QSizePolicy>
 #include <QString>
@@ -16,9 +17,13 @@
 #include "zorformui.h"
 
 class QGridLayout;
+class QLabel;
 class QLayout;
 class QLayoutItem;
+class QMyDial;
+class QObject;
 class QSpacerItem;
+class QTabWidget;
 class QWidget;
 
 // Helpers for the tests of the form's pages: the form built on the stand-in
@@ -100,6 +105,78 @@ inline SpacerShape verticalSpacer()
 {
     return {QSize(20, 40), QSizePolicy::Minimum, QSizePolicy::Expanding};
 }
+
+// The grid layout of a widget; null if it has none or another kind.
+QGridLayout *gridOf(QWidget *w);
+// Whether no item of a grid covers a row or a column.
+bool rowIsEmpty(QGridLayout *grid, int row);
+bool columnIsEmpty(QGridLayout *grid, int column);
+
+// The tab at an index is the page of that object name, under that text.
+void checkTab(QTabWidget *tabs, int index, QWidget *page, const QString &name,
+              const QString &text);
+
+// Tables of the pages whose group boxes hold their controls in one grid.
+
+// How a label stands: not a caption, or a caption at the label's default
+// alignment or centred.
+enum Caption { NotACaption, DefaultAlignment, Centred };
+
+struct Control
+{
+    const char *object;
+    const char *className;
+    GridCell cell;     // in the grid of its group box
+    const char *text;  // caption, check box text; "" for the rest
+    Caption caption;
+};
+
+struct Group
+{
+    const char *object;
+    const char *title;
+    const char *page; // the object name of the page that holds the box
+    QList<Control> controls;
+};
+
+inline constexpr const char *Label = "QLabel";
+inline constexpr const char *Dial = "QMyDial";
+inline constexpr const char *Check = "QCheckBox";
+inline constexpr const char *Combo = "QComboBox";
+inline constexpr const char *Slider = "QSlider";
+inline constexpr const char *Frame = "QFrame";
+
+// Rows of the group boxes: columns "object", "title" and "page", a row a box.
+void addGroupBoxRows(const QList<Group> &groups);
+// The box is a plain, not checkable group box with that title on that page,
+// laid out by a grid.
+void checkGroupBox(const QString &object, const QString &title, const QString &page);
+
+// Rows of the controls: columns "group" and "index" (into the group's
+// controls), a row a control.
+void addControlRows(const QList<Group> &groups);
+// The checks a page makes of a control's own properties, by class.
+using OwnPropertiesCheck = void (*)(QWidget *w, const Control &c);
+// The control of a row of addControlRows() has its class, stands in its cell
+// of its group box's grid and passes the page's check of its own properties.
+void checkControl(const QList<Group> &groups, const QString &group, int index,
+                  OwnPropertiesCheck checkOwnProperties);
+// A label's text and, by its caption kind, its alignment.
+void checkCaption(QLabel *label, const Control &c);
+// A dial of the form: no id and at least 50 x 50, not bounded above.
+void checkDialSize(QMyDial *dial);
+
+// Rows of the boxes' contents: columns "group" and "expected" (the names of
+// its controls), a row a box.
+void addHeldControlRows(const QList<Group> &groups);
+// The box's grid holds exactly the expected widgets, besides a number of
+// spacers, and the box has no other child widgets.
+void checkGroupBoxHolds(const QString &group, QStringList expected, int spacers = 0);
+
+// Members of the form's class, by name.
+using Members = QList<QPair<QByteArray, QObject *>>;
+// Each member is set and is the one object of the window with its name.
+void checkMembers(const Form &f, const Members &members);
 
 // Marks every text that asks for a translation in the form's context, so a
 // test sees which texts go through the translation function.

@@ -18,30 +18,6 @@ using namespace PageProbes;
 
 namespace {
 
-enum Caption { NotACaption, DefaultAlignment, Centred };
-
-struct Control
-{
-    const char *object;
-    const char *className;
-    GridCell cell;
-    const char *text; // caption text; "" for the rest
-    Caption caption;
-};
-
-struct Group
-{
-    const char *object;
-    const char *title;
-    const char *page;
-    QList<Control> controls;
-};
-
-const char *const Label = "QLabel";
-const char *const Dial = "QMyDial";
-const char *const Combo = "QComboBox";
-const char *const Frame = "QFrame";
-
 QList<Group> groups()
 {
     return {
@@ -149,19 +125,29 @@ QStringList itemTexts(QComboBox *combo)
     return texts;
 }
 
-QGridLayout *gridOf(QWidget *w)
+// The controls' own fixed properties, by class.
+void checkOwnProperties(QWidget *w, const Control &c)
 {
-    return qobject_cast<QGridLayout *>(w->layout());
-}
-
-bool rowIsEmpty(QGridLayout *grid, int row)
-{
-    for (int i = 0; i < grid->count(); ++i) {
-        const GridCell c = cellAt(grid, i);
-        if (c.row <= row && row < c.row + c.rowSpan)
-            return false;
+    const QString name = QString::fromLatin1(c.object);
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        checkCaption(label, c);
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        // only the two preset boxes get items from the form
+        if (name == QLatin1String("chorusPresetComboBox"))
+            QCOMPARE(itemTexts(combo), chorusPresets);
+        else if (name == QLatin1String("reverbPresetComboBox"))
+            QCOMPARE(itemTexts(combo), reverbPresetsInOrder);
+        else
+            QCOMPARE(combo->count(), 0);
+    } else if (auto *dial = qobject_cast<QMyDial *>(w)) {
+        checkDialSize(dial);
+    } else if (auto *frame = qobject_cast<QFrame *>(w)) {
+        QCOMPARE(frame->frameShape(), QFrame::HLine);
+        QCOMPARE(frame->frameShadow(), QFrame::Sunken);
+        QCOMPARE(frame->minimumHeight(), 20);
+    } else {
+        QFAIL("a control of an unexpected class");
     }
-    return true;
 }
 
 // The vertical gap between one widget's bottom edge and the next one's top.
@@ -209,13 +195,12 @@ void TestZorFormChorusReverbMain::initTestCase()
 void TestZorFormChorusReverbMain::pagesStandAtTheirIndexes()
 {
     Form f;
-    QTabWidget *tabs = f.ui->centralTabWidget;
-    QCOMPARE(tabs->widget(4), f.ui->chorusReverbTab);
-    QCOMPARE(f.ui->chorusReverbTab->objectName(), QStringLiteral("chorusReverbTab"));
-    QCOMPARE(tabs->tabText(4), QStringLiteral("Chorus/Reverb"));
-    QCOMPARE(tabs->widget(5), f.ui->mainTab);
-    QCOMPARE(f.ui->mainTab->objectName(), QStringLiteral("mainTab"));
-    QCOMPARE(tabs->tabText(5), QStringLiteral("Main"));
+    checkTab(f.ui->centralTabWidget, 4, f.ui->chorusReverbTab, QStringLiteral("chorusReverbTab"),
+             QStringLiteral("Chorus/Reverb"));
+    if (QTest::currentTestFailed())
+        return;
+    checkTab(f.ui->centralTabWidget, 5, f.ui->mainTab, QStringLiteral("mainTab"),
+             QStringLiteral("Main"));
 }
 
 void TestZorFormChorusReverbMain::chorusReverbPageStructure()
@@ -296,13 +281,7 @@ void TestZorFormChorusReverbMain::mainPageStructure()
 
 void TestZorFormChorusReverbMain::groupBoxes_data()
 {
-    QTest::addColumn<QString>("object");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("page");
-    for (const Group &g : groups()) {
-        QTest::newRow(g.object) << QString::fromLatin1(g.object) << QString::fromLatin1(g.title)
-                                << QString::fromLatin1(g.page);
-    }
+    addGroupBoxRows(groups());
 }
 
 void TestZorFormChorusReverbMain::groupBoxes()
@@ -310,106 +289,33 @@ void TestZorFormChorusReverbMain::groupBoxes()
     QFETCH(QString, object);
     QFETCH(QString, title);
     QFETCH(QString, page);
-    Form f;
-    auto *box = f.find<QGroupBox>(object);
-    QVERIFY(box);
-    QCOMPARE(box->metaObject()->className(), "QGroupBox");
-    QCOMPARE(box->title(), title);
-    QCOMPARE(box->parentWidget()->objectName(), page);
-    QVERIFY(!box->isCheckable());
-    QVERIFY(gridOf(box));
+    checkGroupBox(object, title, page);
 }
 
 void TestZorFormChorusReverbMain::controls_data()
 {
-    QTest::addColumn<QString>("group");
-    QTest::addColumn<int>("index");
-    for (const Group &g : groups()) {
-        for (int i = 0; i < g.controls.size(); ++i)
-            QTest::newRow(g.controls.at(i).object) << QString::fromLatin1(g.object) << i;
-    }
+    addControlRows(groups());
 }
 
 void TestZorFormChorusReverbMain::controls()
 {
     QFETCH(QString, group);
     QFETCH(int, index);
-    Control c;
-    for (const Group &g : groups()) {
-        if (group == QLatin1String(g.object))
-            c = g.controls.at(index);
-    }
-
-    Form f;
-    auto *box = f.find<QGroupBox>(group);
-    QVERIFY(box);
-    QWidget *w = f.find(QString::fromLatin1(c.object));
-    QVERIFY2(w, c.object);
-    QCOMPARE(w->metaObject()->className(), c.className);
-    QCOMPARE(w->parentWidget(), box);
-    QCOMPARE(cellOf(gridOf(box), w), c.cell);
-
-    const QString name = QString::fromLatin1(c.object);
-    if (auto *label = qobject_cast<QLabel *>(w)) {
-        QCOMPARE(label->text(), QString::fromLatin1(c.text));
-        if (c.caption == Centred)
-            QCOMPARE(label->alignment(), Qt::AlignCenter);
-        else
-            QCOMPARE(label->alignment(), QLabel().alignment());
-    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        // only the two preset boxes get items from the form
-        if (name == QLatin1String("chorusPresetComboBox"))
-            QCOMPARE(itemTexts(combo), chorusPresets);
-        else if (name == QLatin1String("reverbPresetComboBox"))
-            QCOMPARE(itemTexts(combo), reverbPresetsInOrder);
-        else
-            QCOMPARE(combo->count(), 0);
-    } else if (auto *dial = qobject_cast<QMyDial *>(w)) {
-        QCOMPARE(dial->id(), -1);
-        QCOMPARE(dial->minimumSize(), QSize(50, 50));
-        QCOMPARE(dial->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    } else if (auto *frame = qobject_cast<QFrame *>(w)) {
-        QCOMPARE(frame->frameShape(), QFrame::HLine);
-        QCOMPARE(frame->frameShadow(), QFrame::Sunken);
-        QCOMPARE(frame->minimumHeight(), 20);
-    } else {
-        QFAIL("a control of an unexpected class");
-    }
+    checkControl(groups(), group, index, checkOwnProperties);
 }
 
 void TestZorFormChorusReverbMain::groupBoxesHoldExactlyTheirControls_data()
 {
-    QTest::addColumn<QString>("group");
-    QTest::addColumn<QStringList>("expected");
-    for (const Group &g : groups()) {
-        QStringList names;
-        for (const Control &c : g.controls)
-            names.append(QString::fromLatin1(c.object));
-        QTest::newRow(g.object) << QString::fromLatin1(g.object) << names;
-    }
+    addHeldControlRows(groups());
 }
 
 void TestZorFormChorusReverbMain::groupBoxesHoldExactlyTheirControls()
 {
     QFETCH(QString, group);
     QFETCH(QStringList, expected);
-    Form f;
-    auto *box = f.find<QGroupBox>(group);
-    QVERIFY(box);
-
-    QStringList inGrid = widgetNames(box->layout());
     // the GM reverb grid holds one spacer besides its widgets
     const int spacers = group == QLatin1String("gmReverbGroupBox") ? 1 : 0;
-    QCOMPARE(inGrid.size() + spacers, box->layout()->count());
-    QStringList children;
-    for (QWidget *w : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        children.append(w->objectName());
-
-    inGrid.sort();
-    children.sort();
-    expected.sort();
-    QCOMPARE(inGrid, expected);
-    QCOMPARE(children, expected);
+    checkGroupBoxHolds(group, expected, spacers);
 }
 
 void TestZorFormChorusReverbMain::membersAreTheNamedObjects()
@@ -417,7 +323,7 @@ void TestZorFormChorusReverbMain::membersAreTheNamedObjects()
     Form f;
     Ui_ZorForm &ui = *f.ui;
 #define MEMBER(name) qMakePair(QByteArray(#name), static_cast<QObject *>(ui.name))
-    const QList<QPair<QByteArray, QObject *>> members = {
+    const Members members = {
         MEMBER(chorusReverbTab), MEMBER(mainTab), MEMBER(effectsGroupBox), MEMBER(groupBox),
         MEMBER(groupBox_17), MEMBER(gmReverbGroupBox),
         MEMBER(chorusPresetComboBox), MEMBER(line_20), MEMBER(chorusTypeLabel),
@@ -448,11 +354,9 @@ void TestZorFormChorusReverbMain::membersAreTheNamedObjects()
         MEMBER(reverbLevelLabel_2), MEMBER(reverbGmLevelDial),
     };
 #undef MEMBER
-    for (const auto &m : members) {
-        QVERIFY2(m.second, m.first.constData());
-        QCOMPARE(m.second->objectName().toLatin1(), m.first);
-        QCOMPARE(f.window->findChildren<QObject *>(QString::fromLatin1(m.first)).size(), 1);
-    }
+    checkMembers(f, members);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(ui.chorusReverbTab->findChildren<QMyDial *>().size(), 15);
     QCOMPARE(ui.mainTab->findChildren<QMyDial *>().size(), 11);
 }

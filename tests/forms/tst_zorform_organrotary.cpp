@@ -22,37 +22,13 @@ using namespace PageProbes;
 
 namespace {
 
-enum Caption { NotACaption, DefaultAlignment, Centred };
-
-struct Control
-{
-    const char *object;
-    const char *className;
-    GridCell cell;
-    const char *text; // caption, check box text; "" for the rest
-    Caption caption;
-};
-
-struct Group
-{
-    const char *object;
-    const char *title;
-    QList<Control> controls;
-};
-
-const char *const Label = "QLabel";
-const char *const Dial = "QMyDial";
-const char *const Check = "QCheckBox";
-const char *const Combo = "QComboBox";
-const char *const Slider = "QSlider";
-const char *const Frame = "QFrame";
-
 // The Organ page, column by column.
 QList<Group> organGroups()
 {
     return {
         {"groupBox_7",
          "Organ",
+         "organTab",
          {
              {"organOnOffCheckBox", Check, {0, 0, 1, 1}, "On/Off", NotACaption},
              {"organShiftLabel", Label, {1, 0, 1, 1}, "Shift", DefaultAlignment},
@@ -64,6 +40,7 @@ QList<Group> organGroups()
          }},
         {"groupBoxDrawbars",
          "Drawbars",
+         "organTab",
          {
              {"label_28", Label, {1, 0, 1, 1}, "16'", Centred},
              {"drawbar1Slider", Slider, {2, 0, 1, 1}, "", NotACaption},
@@ -95,6 +72,7 @@ QList<Group> organGroups()
          }},
         {"groupBoxVibratoChorus",
          "Vibrato/Chorus",
+         "organTab",
          {
              {"organVibratoChorusOnOffCheckBox", Check, {0, 0, 1, 1}, "On/Off", NotACaption},
              {"label_20", Label, {1, 0, 1, 1}, "Type", DefaultAlignment},
@@ -102,6 +80,7 @@ QList<Group> organGroups()
          }},
         {"groupBoxPercussion",
          "Percussion",
+         "organTab",
          {
              {"organPercussionOnOffCheckBox", Check, {0, 0, 1, 1}, "On/Off", NotACaption},
              {"label_21", Label, {1, 0, 1, 1}, "Type", DefaultAlignment},
@@ -113,6 +92,7 @@ QList<Group> organGroups()
          }},
         {"groupBoxOrganEfx",
          "Efx",
+         "organTab",
          {
              {"label_42", Label, {0, 0, 1, 2}, "Sends", Centred},
              {"label_26", Label, {1, 0, 1, 1}, "Chorus", Centred},
@@ -129,6 +109,7 @@ QList<Group> rotaryGroups()
     return {
         {"groupBoxRotary",
          "Rotary",
+         "rotaryTab",
          {
              {"organSlowFastComboBox", Combo, {2, 0, 1, 1}, "", NotACaption},
              {"organDriveCheckBox", Check, {3, 0, 1, 1}, "Drive", NotACaption},
@@ -142,6 +123,7 @@ QList<Group> rotaryGroups()
          }},
         {"groupBoxReflections",
          "Reflections",
+         "rotaryTab",
          {
              {"label_37", Label, {0, 0, 1, 1}, "Intensity", Centred},
              {"label_38", Label, {0, 1, 1, 1}, "Delay", Centred},
@@ -152,6 +134,7 @@ QList<Group> rotaryGroups()
          }},
         {"groupBoxHighRotor",
          "High Rotor",
+         "rotaryTab",
          {
              {"label_43", Label, {1, 0, 1, 1}, "Volume", Centred},
              {"organHighRotorVolumeDial", Dial, {2, 0, 1, 1}, "", NotACaption},
@@ -183,6 +166,7 @@ QList<Group> rotaryGroups()
          }},
         {"groupBoxLowRotor",
          "Low Rotor",
+         "rotaryTab",
          {
              {"label_55", Label, {1, 0, 1, 1}, "Volume", Centred},
              {"organLowRotorVolumeDial", Dial, {2, 0, 1, 1}, "", NotACaption},
@@ -259,23 +243,18 @@ void checkPage(QWidget *page, const Columns &columns)
 // The controls' own fixed properties, by class.
 void checkOwnProperties(QWidget *w, const Control &c)
 {
-    const QString text = QString::fromLatin1(c.text);
     if (auto *label = qobject_cast<QLabel *>(w)) {
-        QCOMPARE(label->text(), text);
-        if (c.caption == Centred)
-            QCOMPARE(label->alignment(), Qt::AlignCenter);
-        else
-            QCOMPARE(label->alignment(), QLabel().alignment());
+        checkCaption(label, c);
     } else if (auto *check = qobject_cast<QCheckBox *>(w)) {
-        QCOMPARE(check->text(), text);
+        QCOMPARE(check->text(), QString::fromLatin1(c.text));
         QVERIFY(!check->isChecked());
         QVERIFY(!check->isTristate());
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
         QCOMPARE(combo->count(), 0);
     } else if (auto *dial = qobject_cast<QMyDial *>(w)) {
-        QCOMPARE(dial->id(), -1);
-        QCOMPARE(dial->minimumSize(), QSize(50, 50));
-        QCOMPARE(dial->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        checkDialSize(dial);
+        if (QTest::currentTestFailed())
+            return;
         // Dials of these two pages keep the widget's default: no focus.
         QCOMPARE(dial->focusPolicy(), Qt::NoFocus);
         QCOMPARE(dial->focusPolicy(), QMyDial().focusPolicy());
@@ -328,13 +307,12 @@ void TestZorFormOrganRotary::initTestCase()
 void TestZorFormOrganRotary::pagesStandAtTheirIndexes()
 {
     Form f;
-    QTabWidget *tabs = f.ui->centralTabWidget;
-    QCOMPARE(tabs->widget(2), f.ui->organTab);
-    QCOMPARE(f.ui->organTab->objectName(), QStringLiteral("organTab"));
-    QCOMPARE(tabs->tabText(2), QStringLiteral("Organ"));
-    QCOMPARE(tabs->widget(3), f.ui->rotaryTab);
-    QCOMPARE(f.ui->rotaryTab->objectName(), QStringLiteral("rotaryTab"));
-    QCOMPARE(tabs->tabText(3), QStringLiteral("Rotary"));
+    checkTab(f.ui->centralTabWidget, 2, f.ui->organTab, QStringLiteral("organTab"),
+             QStringLiteral("Organ"));
+    if (QTest::currentTestFailed())
+        return;
+    checkTab(f.ui->centralTabWidget, 3, f.ui->rotaryTab, QStringLiteral("rotaryTab"),
+             QStringLiteral("Rotary"));
 }
 
 void TestZorFormOrganRotary::organPageStructure()
@@ -357,15 +335,7 @@ void TestZorFormOrganRotary::rotaryPageStructure()
 
 void TestZorFormOrganRotary::groupBoxes_data()
 {
-    QTest::addColumn<QString>("object");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("page");
-    for (const Group &g : organGroups())
-        QTest::newRow(g.object) << QString::fromLatin1(g.object) << QString::fromLatin1(g.title)
-                                 << QStringLiteral("organTab");
-    for (const Group &g : rotaryGroups())
-        QTest::newRow(g.object) << QString::fromLatin1(g.object) << QString::fromLatin1(g.title)
-                                 << QStringLiteral("rotaryTab");
+    addGroupBoxRows(allGroups());
 }
 
 void TestZorFormOrganRotary::groupBoxes()
@@ -373,78 +343,31 @@ void TestZorFormOrganRotary::groupBoxes()
     QFETCH(QString, object);
     QFETCH(QString, title);
     QFETCH(QString, page);
-    Form f;
-    auto *box = f.find<QGroupBox>(object);
-    QVERIFY(box);
-    QCOMPARE(box->metaObject()->className(), "QGroupBox");
-    QCOMPARE(box->title(), title);
-    QCOMPARE(box->parentWidget()->objectName(), page);
-    QVERIFY(!box->isCheckable());
-    QVERIFY(qobject_cast<QGridLayout *>(box->layout()));
+    checkGroupBox(object, title, page);
 }
 
 void TestZorFormOrganRotary::controls_data()
 {
-    QTest::addColumn<QString>("group");
-    QTest::addColumn<int>("index");
-    for (const Group &g : allGroups()) {
-        for (int i = 0; i < g.controls.size(); ++i)
-            QTest::newRow(g.controls.at(i).object) << QString::fromLatin1(g.object) << i;
-    }
+    addControlRows(allGroups());
 }
 
 void TestZorFormOrganRotary::controls()
 {
     QFETCH(QString, group);
     QFETCH(int, index);
-    Control c;
-    for (const Group &g : allGroups()) {
-        if (group == QLatin1String(g.object))
-            c = g.controls.at(index);
-    }
-
-    Form f;
-    auto *box = f.find<QGroupBox>(group);
-    QVERIFY(box);
-    QWidget *w = f.find(QString::fromLatin1(c.object));
-    QVERIFY2(w, c.object);
-    QCOMPARE(w->metaObject()->className(), c.className);
-    QCOMPARE(w->parentWidget(), box);
-    QCOMPARE(cellOf(qobject_cast<QGridLayout *>(box->layout()), w), c.cell);
-    checkOwnProperties(w, c);
+    checkControl(allGroups(), group, index, checkOwnProperties);
 }
 
 void TestZorFormOrganRotary::groupBoxesHoldExactlyTheirControls_data()
 {
-    QTest::addColumn<QString>("group");
-    QTest::addColumn<QStringList>("expected");
-    for (const Group &g : allGroups()) {
-        QStringList names;
-        for (const Control &c : g.controls)
-            names.append(QString::fromLatin1(c.object));
-        QTest::newRow(g.object) << QString::fromLatin1(g.object) << names;
-    }
+    addHeldControlRows(allGroups());
 }
 
 void TestZorFormOrganRotary::groupBoxesHoldExactlyTheirControls()
 {
     QFETCH(QString, group);
     QFETCH(QStringList, expected);
-    Form f;
-    auto *box = f.find<QGroupBox>(group);
-    QVERIFY(box);
-
-    QStringList inGrid = widgetNames(box->layout());
-    QCOMPARE(inGrid.size(), box->layout()->count()); // no spacers or nested layouts
-    QStringList children;
-    for (QWidget *w : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        children.append(w->objectName());
-
-    inGrid.sort();
-    children.sort();
-    expected.sort();
-    QCOMPARE(inGrid, expected);
-    QCOMPARE(children, expected);
+    checkGroupBoxHolds(group, expected); // no spacers in these grids
 }
 
 void TestZorFormOrganRotary::membersAreTheNamedObjects()
@@ -452,7 +375,7 @@ void TestZorFormOrganRotary::membersAreTheNamedObjects()
     Form f;
     Ui_ZorForm &ui = *f.ui;
 #define MEMBER(name) qMakePair(QByteArray(#name), static_cast<QObject *>(ui.name))
-    const QList<QPair<QByteArray, QObject *>> members = {
+    const Members members = {
         MEMBER(organTab), MEMBER(rotaryTab), MEMBER(groupBox_7), MEMBER(groupBoxDrawbars),
         MEMBER(groupBoxVibratoChorus), MEMBER(groupBoxPercussion), MEMBER(groupBoxOrganEfx),
         MEMBER(groupBoxRotary), MEMBER(groupBoxReflections), MEMBER(groupBoxHighRotor),
@@ -500,11 +423,9 @@ void TestZorFormOrganRotary::membersAreTheNamedObjects()
         MEMBER(label_64), MEMBER(label_65),
     };
 #undef MEMBER
-    for (const auto &m : members) {
-        QVERIFY2(m.second, m.first.constData());
-        QCOMPARE(m.second->objectName().toLatin1(), m.first);
-        QCOMPARE(f.window->findChildren<QObject *>(QString::fromLatin1(m.first)).size(), 1);
-    }
+    checkMembers(f, members);
+    if (QTest::currentTestFailed())
+        return;
 
     // Every dial of the Rotary page: the window relies on all 25.
     QCOMPARE(ui.rotaryTab->findChildren<QMyDial *>().size(), 25);
@@ -517,23 +438,7 @@ void TestZorFormOrganRotary::emptyRowsAndColumnsOfTheGrids()
     Form f;
     // The Organ group leaves row 5 empty; the Rotary group rows 0 and 1;
     // the drawbar grid row 0.
-    auto rowIsEmpty = [](QGridLayout *grid, int row) {
-        for (int i = 0; i < grid->count(); ++i) {
-            const GridCell c = cellAt(grid, i);
-            if (c.row <= row && row < c.row + c.rowSpan)
-                return false;
-        }
-        return true;
-    };
-    auto columnIsEmpty = [](QGridLayout *grid, int column) {
-        for (int i = 0; i < grid->count(); ++i) {
-            const GridCell c = cellAt(grid, i);
-            if (c.column <= column && column < c.column + c.columnSpan)
-                return false;
-        }
-        return true;
-    };
-    auto grid = [](QGroupBox *box) { return qobject_cast<QGridLayout *>(box->layout()); };
+    const auto grid = [](QGroupBox *box) { return gridOf(box); };
 
     QVERIFY(rowIsEmpty(grid(f.ui->groupBox_7), 5));
     QVERIFY(rowIsEmpty(grid(f.ui->groupBoxRotary), 0));
