@@ -165,6 +165,34 @@ void TestQMyAbstractSlider::setValue()
     QCOMPARE(repainted(paints), repaint);
 }
 
+// setMin and setMax: the range and the value they leave, no valueChanged,
+// and a repaint only with the update flag and a change.
+static void checkOneEndOfTheRange(void (QMyAbstractSlider::*setter)(int, bool))
+{
+    QFETCH(int, startValue);
+    QFETCH(int, request);
+    QFETCH(bool, update);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(int, value);
+    QFETCH(bool, repaint);
+
+    QMyAbstractSlider slider;
+    slider.resize(60, 60);
+    slider.setValue(startValue, false, false);
+    QVERIFY(showAndSettle(&slider));
+    PaintCounter paints(&slider);
+    QSignalSpy spy(&slider, &QMyAbstractSlider::valueChanged);
+
+    (slider.*setter)(request, update);
+
+    QCOMPARE(slider.minimum(), min);
+    QCOMPARE(slider.maximum(), max);
+    QCOMPARE(slider.value(), value);
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(repainted(paints), repaint);
+}
+
 void TestQMyAbstractSlider::setMin_data()
 {
     QTest::addColumn<int>("startValue");
@@ -185,28 +213,7 @@ void TestQMyAbstractSlider::setMin_data()
 
 void TestQMyAbstractSlider::setMin()
 {
-    QFETCH(int, startValue);
-    QFETCH(int, request);
-    QFETCH(bool, update);
-    QFETCH(int, min);
-    QFETCH(int, max);
-    QFETCH(int, value);
-    QFETCH(bool, repaint);
-
-    QMyAbstractSlider slider;
-    slider.resize(60, 60);
-    slider.setValue(startValue, false, false);
-    QVERIFY(showAndSettle(&slider));
-    PaintCounter paints(&slider);
-    QSignalSpy spy(&slider, &QMyAbstractSlider::valueChanged);
-
-    slider.setMin(request, update);
-
-    QCOMPARE(slider.minimum(), min);
-    QCOMPARE(slider.maximum(), max);
-    QCOMPARE(slider.value(), value);
-    QCOMPARE(spy.count(), 0);
-    QCOMPARE(repainted(paints), repaint);
+    checkOneEndOfTheRange(&QMyAbstractSlider::setMin);
 }
 
 void TestQMyAbstractSlider::setMax_data()
@@ -229,28 +236,7 @@ void TestQMyAbstractSlider::setMax_data()
 
 void TestQMyAbstractSlider::setMax()
 {
-    QFETCH(int, startValue);
-    QFETCH(int, request);
-    QFETCH(bool, update);
-    QFETCH(int, min);
-    QFETCH(int, max);
-    QFETCH(int, value);
-    QFETCH(bool, repaint);
-
-    QMyAbstractSlider slider;
-    slider.resize(60, 60);
-    slider.setValue(startValue, false, false);
-    QVERIFY(showAndSettle(&slider));
-    PaintCounter paints(&slider);
-    QSignalSpy spy(&slider, &QMyAbstractSlider::valueChanged);
-
-    slider.setMax(request, update);
-
-    QCOMPARE(slider.minimum(), min);
-    QCOMPARE(slider.maximum(), max);
-    QCOMPARE(slider.value(), value);
-    QCOMPARE(spy.count(), 0);
-    QCOMPARE(repainted(paints), repaint);
+    checkOneEndOfTheRange(&QMyAbstractSlider::setMax);
 }
 
 void TestQMyAbstractSlider::setRange_data()
