@@ -1,7 +1,7 @@
 #include "programrecord.h"
+#include "zorsettings.h"
 
 #include <QByteArray>
-#include <QSettings>
 #include <QString>
 
 #include <cstring>
@@ -197,9 +197,7 @@ void initProgramDefaults(TProgram *program)
 
     // A stored default program replaces the whole record, name and colour
     // included; anything that does not decode to exactly one record is ignored.
-    QSettings settings(QStringLiteral("Vorpel"), QStringLiteral("ZOR Editor"));
-    const QByteArray stored =
-        QByteArray::fromBase64(settings.value(QStringLiteral("defaultProgram")).toString().toLatin1());
+    const QByteArray stored = ZorSettings::defaultProgram();
     if (stored.size() == qsizetype(sizeof(TProgram)))
         std::memcpy(program, stored.constData(), sizeof(TProgram));
 }

@@ -4,7 +4,7 @@
 #include <functional>
 
 // The one place through which the module link turns its reply waits and
-// pauses into timer intervals.
+// pauses, and the editor its user-facing countdowns, into timer intervals.
 //
 // The editor always waits exactly the durations it asks for (divisor 1).
 // Tests may install a divisor to run those durations faster, and an observer
@@ -14,7 +14,8 @@ class LinkClock
 public:
     enum Use {
         ReplyWait,  // waiting for the module's answer to a command
-        Pause       // a fixed pause of the link
+        Pause,      // a fixed pause of the link
+        Countdown   // one tick of a countdown shown to the user (1000 ms)
     };
 
     using Observer = std::function<void(Use use, int ms)>;

@@ -6,7 +6,7 @@
 #include "qmidiutils.h"
 
 #include <QDebug>
-#include <QSettings>
+#include "zorsettings.h"
 
 #include <RtMidi.h>
 
@@ -98,9 +98,7 @@ bool QMidiUtils::connectToModule(QString in, QString out, bool skipTest, bool sa
     }
 
     if (saveSettings) {
-        QSettings settings(QStringLiteral("Vorpel"), QStringLiteral("ZOR Editor"));
-        settings.setValue(QStringLiteral("midiInPort"), inNames[inIndex]);
-        settings.setValue(QStringLiteral("midiOutPort"), outNames[outIndex]);
+        ZorSettings::setMidiPorts(inNames[inIndex], outNames[outIndex]);
     }
     return true;
 }
