@@ -36,7 +36,7 @@ struct Form
 {
     std::unique_ptr<StandInWindow> window = std::make_unique<StandInWindow>();
     std::unique_ptr<Ui_ZorForm> ui = std::make_unique<Ui_ZorForm>();
-    Form() { ui->setupUi(window.get()); }
+    Form() { setupZorForm(ui.get(), window.get()); }
 
     template<typename T = QWidget>
     T *find(const QString &name) const

@@ -22,7 +22,7 @@ struct Form
 {
     std::unique_ptr<StandInWindow> window = std::make_unique<StandInWindow>();
     std::unique_ptr<Ui_ZorForm> ui = std::make_unique<Ui_ZorForm>();
-    Form() { ui->setupUi(window.get()); }
+    Form() { setupZorForm(ui.get(), window.get()); }
 
     QWidget *widget(const QString &name) const { return window->findChild<QWidget *>(name); }
 };

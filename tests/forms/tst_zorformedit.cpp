@@ -328,7 +328,7 @@ struct Built
 {
     std::unique_ptr<StandInWindow> window = std::make_unique<StandInWindow>();
     std::unique_ptr<Ui_ZorForm> ui = std::make_unique<Ui_ZorForm>();
-    Built() { ui->setupUi(window.get()); }
+    Built() { setupZorForm(ui.get(), window.get()); }
     QWidget *find(const QString &name) const { return window->findChild<QWidget *>(name); }
 };
 

@@ -231,7 +231,7 @@ struct Built
 {
     std::unique_ptr<W> window = std::make_unique<W>();
     std::unique_ptr<Ui_ZorForm> ui = std::make_unique<Ui_ZorForm>();
-    Built() { ui->setupUi(window.get()); }
+    Built() { setupZorForm(ui.get(), window.get()); }
 };
 
 // Marks every text that asks for a translation in the form's context, so a
@@ -333,7 +333,7 @@ void TestZorFormFrame::keepsAnExistingObjectName()
     StandInWindow window;
     window.setObjectName(QStringLiteral("mainWindow"));
     Ui_ZorForm ui;
-    ui.setupUi(&window);
+    setupZorForm(&ui, &window);
     QCOMPARE(window.objectName(), QStringLiteral("mainWindow"));
     QCOMPARE(window.size(), QSize(1286, 772));
 }

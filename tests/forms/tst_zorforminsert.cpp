@@ -365,7 +365,7 @@ struct Built
 {
     std::unique_ptr<W> window = std::make_unique<W>();
     std::unique_ptr<Ui_ZorForm> ui = std::make_unique<Ui_ZorForm>();
-    Built() { ui->setupUi(window.get()); }
+    Built() { setupZorForm(ui.get(), window.get()); }
 };
 
 } // namespace

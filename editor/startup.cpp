@@ -1,0 +1,169 @@
+// Start-up: the order in which the editor comes up and goes down.
+
+#include "startup.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QPalette>
+#include <QPixmap>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QStyleFactory>
+
+#include <cmath>
+
+#include "buildstamp.h"
+#include "programs.h"
+#include "qmidiutils.h"
+#include "userprompts.h"
+#include "wavetable.h"
+#include "zorform.h"
+#include "zorsettings.h"
+
+namespace {
+
+void logRecordSizes()
+{
+    qDebug() << "Version:" << ZorBuild::Version;
+    qDebug() << "----------------------";
+    qDebug() << "sizeof(TGmWavetable)" << sizeof(TGmWavetable) << "/" << 64 * 1024;
+    qDebug() << "sizeof(TGmFamily)" << sizeof(TGmFamily);
+    qDebug() << "free:" << sizeof(TGmWavetable::free);
+    qDebug() << "sizeof(TDrawbar)" << sizeof(TDrawbar);
+    qDebug() << "sizeof(TInsert)" << sizeof(TInsert);
+    qDebug() << "sizeof(TGmReverb)" << sizeof(TGmReverb);
+    qDebug() << "sizeof(TGmChorus)" << sizeof(TGmChorus);
+    qDebug() << "sizeof(TProgram)" << sizeof(TProgram);
+    qDebug() << "sizeof(TPrograms)" << sizeof(TPrograms);
+    qDebug() << "64*1024 - MAX_PROGRAMS*sizeof(TProgram) - SIZEOFSETUP - SIZEOFHEADER:"
+             << 64 * 1024 - MAX_PROGRAMS * sizeof(TProgram) - SIZEOFSETUP - SIZEOFHEADER;
+    qDebug() << "----------------------";
+    qDebug() << "sizeof(TGmWavetable)" << sizeof(TGmWavetable);
+    qDebug() << "sizeof(TSetup)" << sizeof(TSetup);
+    qDebug() << "sizeof(THeader)" << sizeof(THeader);
+    qDebug() << "----------------------";
+}
+
+void showSplashMessage(QSplashScreen *splash, const QString &text)
+{
+    if (splash)
+        splash->showMessage(text, Qt::AlignRight | Qt::AlignBottom, Qt::black);
+}
+
+void warnNotConnected(ZorForm &window)
+{
+    if (ZorSettings::showNotConnectedWarning())
+        window.prompts().warning(&window, QStringLiteral("Warning"), QStringLiteral("Not connected"));
+}
+
+} // namespace
+
+QString scaleFactorFor(const QString &stored)
+{
+    bool ok = false;
+    const double value = stored.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < MinimumScale || value > MaximumScale)
+        return QStringLiteral("1.0");
+    return QString::number(value);
+}
+
+void setupApplicationStyle()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    const QColor lightGray(192, 192, 192);
+    const QColor gray(160, 160, 164);
+    QPalette p = QApplication::palette();
+    p.setBrush(QPalette::All, QPalette::Window, QColor(245, 245, 245));
+    p.setBrush(QPalette::All, QPalette::WindowText, QColor(0, 0, 0));
+    p.setBrush(QPalette::Disabled, QPalette::WindowText, lightGray);
+    p.setBrush(QPalette::All, QPalette::Base, QColor(255, 255, 255));
+    p.setBrush(QPalette::All, QPalette::AlternateBase, lightGray);
+    p.setBrush(QPalette::All, QPalette::Text, QColor(0, 0, 0));
+    p.setBrush(QPalette::Disabled, QPalette::Text, lightGray);
+    p.setBrush(QPalette::All, QPalette::ButtonText, QColor(0, 0, 0));
+    p.setBrush(QPalette::Disabled, QPalette::ButtonText, lightGray);
+    p.setBrush(QPalette::All, QPalette::Button, QColor(240, 240, 240));
+    p.setBrush(QPalette::All, QPalette::Link, QColor(255, 0, 255));
+    p.setBrush(QPalette::All, QPalette::ToolTipBase, QColor(255, 255, 255));
+    p.setBrush(QPalette::All, QPalette::ToolTipText, QColor(0, 0, 0));
+    p.setBrush(QPalette::All, QPalette::Highlight, QColor(76, 163, 224));
+    p.setBrush(QPalette::Disabled, QPalette::Highlight, gray);
+    p.setBrush(QPalette::All, QPalette::HighlightedText, QColor(255, 255, 255));
+    p.setBrush(QPalette::All, QPalette::BrightText, QColor(255, 0, 0));
+    p.setBrush(QPalette::All, QPalette::Mid, lightGray);
+    p.setBrush(QPalette::All, QPalette::Light, lightGray);
+    p.setBrush(QPalette::All, QPalette::Midlight, lightGray);
+    p.setBrush(QPalette::All, QPalette::Dark, gray);
+    p.setBrush(QPalette::Disabled, QPalette::Mid, lightGray);
+    QApplication::setPalette(p);
+}
+
+int zorMain(int argc, char **argv, const StartupHooks &hooks)
+{
+    logRecordSizes();
+
+    // The names select the settings store, so they come before any settings.
+    QCoreApplication::setApplicationName(QStringLiteral("ZOR Editor"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Vorpel"));
+    QCoreApplication::setApplicationVersion(QLatin1String(ZorBuild::Version));
+
+    // Objects are destroyed in the reverse order of their declaration here:
+    // the port names, the window, the link, the splash pixmap, the
+    // application, the settings.
+    QSettings settings;
+
+    // Read by Qt only when the application object is created.
+    qputenv("QT_SCALE_FACTOR", scaleFactorFor(ZorSettings::scale()).toLatin1());
+
+    QApplication app(argc, argv);
+    setupApplicationStyle();
+
+    QPixmap splashPixmap(QStringLiteral(":/psplash.png"));
+    auto *splash = new QSplashScreen(splashPixmap);
+    splash->show();
+    app.processEvents();
+
+    initColorNames();
+
+    showSplashMessage(splash, QStringLiteral("Init programs ..."));
+    initAllPrograms();
+
+    showSplashMessage(splash, QStringLiteral("Init midi ..."));
+    QMidiUtils midiUtils;
+    gMidiUtils = &midiUtils;
+
+    showSplashMessage(splash, QStringLiteral("Init interface ..."));
+    ZorForm window(nullptr, hooks.prompts);
+
+    QObject::connect(&window, &ZorForm::infoMessage, splash,
+                     [splash](QString msg) { showSplashMessage(splash, msg); });
+    QObject::connect(&window, &ZorForm::organVariation, &midiUtils, &QMidiUtils::sendOrganVariation);
+    QObject::connect(&window, &ZorForm::voiceVariation, &midiUtils, &QMidiUtils::sendVoiceVariation);
+    QObject::connect(&window, &ZorForm::voiceVariation16, &midiUtils, &QMidiUtils::sendVoiceVariation16);
+    QObject::connect(&window, &ZorForm::setupVariation, &midiUtils, &QMidiUtils::sendSetupVariation);
+    QObject::connect(&window, &ZorForm::voiceChanged, &midiUtils, &QMidiUtils::sendVoiceChange);
+    QObject::connect(&midiUtils, &QMidiUtils::midiCommandReceived, &window, &ZorForm::onCommandReceived);
+    QObject::connect(&midiUtils, &QMidiUtils::infoMessage, &window, &ZorForm::message);
+    QObject::connect(&midiUtils, &QMidiUtils::updateProgress, &window, &ZorForm::updateProgress);
+    QObject::connect(&midiUtils, &QMidiUtils::notConnected, &window, [&window] { warnNotConnected(window); });
+
+    const QString midiInPort = ZorSettings::midiInPort();
+    const QString midiOutPort = ZorSettings::midiOutPort();
+
+    showSplashMessage(splash, QStringLiteral("Connecting to module ..."));
+    window.connectToModule(midiInPort, midiOutPort, false);
+
+    window.updateAll();
+    window.showMaximized();
+    window.setupEqPlot();
+
+    QObject::disconnect(&window, nullptr, splash, nullptr);
+    splash->finish(&window);
+    splash->deleteLater();
+
+    if (hooks.beforeEventLoop)
+        hooks.beforeEventLoop(window);
+
+    return app.exec();
+}

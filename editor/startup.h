@@ -1,0 +1,38 @@
+#ifndef STARTUP_H
+#define STARTUP_H
+
+// The editor's start-up and shutdown, from the command line to the exit code.
+// main() is zorMain() with no hooks; a test program can run the same start-up
+// with its own prompts and act on the window before the event loop runs.
+
+#include <QString>
+
+#include <functional>
+
+class ZorForm;
+class UserPrompts;
+
+struct StartupHooks
+{
+    // The prompts of the window (the Qt dialogs when null).
+    UserPrompts *prompts = nullptr;
+    // Runs once the window is shown and the splash is finished, right before
+    // the event loop.
+    std::function<void(ZorForm &)> beforeEventLoop;
+};
+
+int zorMain(int argc, char **argv, const StartupHooks &hooks = StartupHooks());
+
+// Fusion and the editor's fixed palette, application-wide.
+void setupApplicationStyle();
+
+// The interface zoom factors the preferences offer, smallest and largest.
+constexpr double MinimumScale = 1.0;
+constexpr double MaximumScale = 2.0;
+
+// The value QT_SCALE_FACTOR gets from the stored `scale` text: the number in
+// its shortest decimal form when it lies within the zoom range, otherwise
+// "1.0".
+QString scaleFactorFor(const QString &stored);
+
+#endif // STARTUP_H

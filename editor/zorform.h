@@ -1,0 +1,399 @@
+#ifndef ZORFORM_H
+#define ZORFORM_H
+
+// The editor's main window.
+//
+// One class with every slot of the window, declared here in sections; each
+// section names the file that implements it, one file per concern. Private
+// members that belong to one concern are declared at the end of its section.
+
+#include <QButtonGroup>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QModelIndex>
+#include <QPair>
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "paramaddress.h"
+#include "qmyparametriceq.h"
+
+class QCloseEvent;
+class QEvent;
+class QFile;
+class QLabel;
+class QProgressDialog;
+class Ui_ZorForm;
+class UserPrompts;
+struct TSoundBankDescriptor;
+
+class ZorForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The image operations of the maintenance commands.
+    enum ZorFormOperation {
+        WriteApplication = 0,
+        WriteLoader = 1,
+        WriteSamFirmware = 2,
+        WritePcm = 3,
+        WriteParameters = 4,
+        CompareParametersFromUsb = 5,
+        ComparePcmFromUsb = 6,
+        WriteParametersFromUsb = 7,
+        WritePcmFromUsb = 8,
+    };
+    Q_ENUM(ZorFormOperation)
+
+signals:
+    void voiceChanged(uint8_t voice, uint8_t group, uint8_t num, uint8_t bnk, uint8_t pch);
+    void voiceVariation(uint8_t voice, uint8_t com, uint8_t value);
+    void voiceVariation16(uint8_t dato, uint8_t com, uint16_t value);
+    void setupVariation(uint8_t com, uint8_t value);
+    void organVariation(uint8_t drawbar, uint8_t com, uint8_t value);
+    void infoMessage(QString msg);
+
+    // ---------------------------------------------------------------------
+    // zorform.cpp: construction and shell
+    // ---------------------------------------------------------------------
+public:
+    // The window asks and tells the user everything through `prompts`; with
+    // none given it uses the Qt dialogs. The window does not own a given one.
+    explicit ZorForm(QWidget *parent = nullptr, UserPrompts *prompts = nullptr);
+    ~ZorForm() override;
+
+    UserPrompts &prompts() const { return *m_prompts; }
+    void setPrompts(UserPrompts *prompts);
+
+    // The generated form, for the window's own files and for tests.
+    Ui_ZorForm *form() const { return ui; }
+
+public slots:
+    void exit();
+    void skipTest(bool skipTest);
+    void onEditGmChannels();
+
+private slots:
+    void onActionConnectTriggered();
+    void onActionShowNotConnectedWarningToggled(bool checked);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Members of the window, in this order.
+    Ui_ZorForm *ui = nullptr;
+    int reconnectCountdown;
+    QButtonGroup programButtonGroup;
+    QButtonGroup voiceButtonGroup;
+    QList<QLabel *> programMarkerLabels;
+    QHash<QObject *, TParamAddress> dialMap;
+    QHash<QObject *, TParamAddress> rangeSliderMap;
+    QHash<QObject *, TParamAddress> comboBoxMap;
+    QHash<QObject *, TParamAddress> checkBoxMap;
+    QHash<QObject *, TParamAddress> lineEditMap;
+    QHash<QObject *, TParamAddress> drawbarMap;
+    QString lastMessage;
+    QMap<int, uint8_t> eqIndexMap;
+    QProgressDialog *progressDialog = nullptr;
+    bool skipTestEnabled = false;
+
+    // The prompts in use, and the default ones when none were given.
+    std::unique_ptr<UserPrompts> m_ownPrompts;
+    UserPrompts *m_prompts = nullptr;
+
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_messages.cpp: messages, progress dialog and help
+    // ---------------------------------------------------------------------
+public slots:
+    void message(QString str);
+    void showProgressDialog();
+    void closeProgressDialog();
+    void about();
+    void manual();
+
+private:
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_connection.cpp: connection to the module
+    // ---------------------------------------------------------------------
+public slots:
+    QPair<QString, QString> chooseMidiPorts();
+    void connectToModule(QString midiInPort, QString midiOutPort, bool infoBoxes = true);
+    void connectToModule();
+    void identify();
+
+private:
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_routing.cpp: control routing tables and their set-up
+    // ---------------------------------------------------------------------
+public:
+    // Run by start-up once the window has been shown.
+    void setupEqPlot();
+
+private:
+    void setupDials();
+    void setupCheckBoxMap();
+    void setupRangeSliders();
+    void setupLineEdits();
+    void setupDrawbars();
+
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_editing.cpp: editing handlers
+    // ---------------------------------------------------------------------
+public:
+    bool eventFilter(QObject *obj, QEvent *event) override;
+
+public slots:
+    void secondReverbControl(uint8_t com, uint8_t value);
+
+private slots:
+    void onDialValueChanged(int value);
+    void onCheckBoxStateChanged(int state);
+    void onLineEditReturnPressed();
+    void onRangeSliderLowValueChanged(uint value);
+    void onRangeSliderHighValueChanged(uint value);
+    void onSliderValueChanged(int value);
+    void openEqDialog();
+    void onEqDialogChanged(int idx, double freq, double gain, double q, QMyParametricEq::Type type);
+    void resetEq();
+    // Page switches of the buttons on the pages.
+    void showRotaryPage();
+    void showEffectsPage();
+    void showChorusReverbPage();
+
+private:
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_programs.cpp: program list
+    // ---------------------------------------------------------------------
+public slots:
+    void updateProgramButtons();
+    void updateProgramLabels();
+    void updateProgramLabel(uint16_t idx);
+    void updateProgramName();
+
+private slots:
+    void onProgramNameTextChanged(QString text);
+
+private:
+    void setupProgramButtons();
+    void createProgramMarkerLabels();
+
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_combos.cpp: combo-box tables and edits
+    // ---------------------------------------------------------------------
+private slots:
+    void onComboBoxIndexChanged(int idx);
+
+private:
+    void setupComboBoxes();
+
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_refresh_parts.cpp: refresh of the parts, organ and rotary pages
+    // ---------------------------------------------------------------------
+public slots:
+    void updateAll();
+    void updateMainPage();
+    void updateVoiceValues();
+    void updateVoiceEnabled();
+    void updateNoteRange();
+    void updateVelocityRange();
+    void updateMorphing();
+    void updateAdsrPlot();
+    void updateVoiceName(uint8_t part);
+    void updateVoiceNames();
+    void updateOrganPage();
+    void updateDrawbars();
+    void updateRotaryPage();
+    void updateProgress(int value, int min = 0, int max = 100);
+    void updateProgressLabelText(QString str);
+
+private:
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_refresh_effects.cpp: refresh of the insert effects, chorus and reverb
+    // ---------------------------------------------------------------------
+public slots:
+    void updateEffects();
+    void updateEffectsSlotConfiguration();
+    void updateInsertCompressor();
+    void updateInsertDistorsor();
+    void updateInsertHqDistorsor();
+    void updateInsertDelay();
+    void updateInsertEq();
+    void updateEqPlot();
+    void updateInsertMod();
+    void updateInsertTremolo();
+    void updateInsertWah();
+    void updateChorus();
+    void updateReverb();
+
+private:
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_notify.cpp: module notifications and program selection
+    // ---------------------------------------------------------------------
+public slots:
+    void onCommandReceived(uint8_t com, uint16_t size, QByteArray data);
+    void onDeviceAdded(QString vendorId, QString productId);
+    void onDeviceRemoved(QString vendorId, QString productId);
+
+private slots:
+    void onProgramChangeNotify(QByteArray data);
+    void onControlChangeNotify(QByteArray data);
+    void onProgramButtonClicked(int id);
+
+private:
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_voices.cpp: voice selection per part
+    // ---------------------------------------------------------------------
+public slots:
+    void onVoiceChanged(uint8_t part, uint8_t family, uint8_t voice);
+
+private slots:
+    void onVoiceButtonClicked(int id);
+
+private:
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_bank.cpp: program bank and wavetable commands
+    // ---------------------------------------------------------------------
+public slots:
+    void initAllPrograms();
+    void initCurrentProgram();
+    void loadFactoryPrograms();
+    void loadProgramsFromDisk();
+    void saveProgramsToDisk();
+    void saveProgramsToModule();
+    void loadProgramsFromModule();
+    void loadProgramsFromModuleFlash();
+    void loadProgramsFromModuleRam();
+    void copyProgramsFromFlashToRam();
+    void showCopyProgramDialog();
+    void saveCurrentProgramAsDefault();
+    void clearDefaultProgram();
+    void clearWavetable();
+    void loadWavetable(QString fileName);
+    void loadWavetableFactory();
+    void loadWavetableFromFile();
+    void saveWavetableToFile();
+
+private slots:
+    void onActionLoadWavetableFromDiskTriggered();
+
+private:
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_maintenance.cpp: image writes, reconnection and DFU flashing
+    // ---------------------------------------------------------------------
+private slots:
+    void writeOperation(QString dialogTitle, QString fileFilter, int operation, bool reconnect = true,
+                        bool choosePorts = true);
+    void writeOperationFromUsb(QString dialogTitle, QString fileFilter, int operation);
+    void initInstrument();
+    void onReconnectTimerTimeout();
+    void onInitInstrumentTimerTimeout();
+    void onActionUpdateLoaderTriggered();
+    void onActionUpdateApplicationTriggered();
+    void onActionUpdateFirmwareTriggered();
+    void onActionUpdatePcmTriggered();
+    void onActionUpdateParametersTriggered();
+    void onActionUpdatePcmFromUsbTriggered();
+    void onActionUpdateParametersFromUsbTriggered();
+    void onActionComparePcmFromUsbTriggered();
+    void onActionCompareParametersFromUsbTriggered();
+    void dfuProgram();
+
+private:
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_soundbanks.cpp: sound-bank installation and removal
+    // ---------------------------------------------------------------------
+public slots:
+    void addSoundbank();
+    bool extractSoundbankDescriptorFromSbk(QFile *pFile, TSoundBankDescriptor *pDescriptor);
+    void removeSoundbank(QModelIndex modelIndex);
+    void removeAllSoundbanks();
+    void readSoundbankDir();
+    void updateSoundbankModel();
+    void showContextMenu(QPoint pos);
+
+private slots:
+    void reloadSoundbankDir();
+    void removeSelectedSoundbank();
+
+private:
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_tests.cpp: module test tools and raw DSP messages
+    // ---------------------------------------------------------------------
+public slots:
+    void systemReset();
+    void samReset();
+    void test();
+    void testFlashReadWrite();
+    void sendSamData();
+    void samTest();
+    void readSerial();
+    void samPanic();
+
+private slots:
+    // Bound by name to the hidden test controls of the form.
+    void on_hqDist2DriveDial_sliderMoved(int position);
+    void on_hqDist2OnBtn_clicked();
+    void on_hqDist2OffBtn_clicked();
+    void on_insertOffRadioBtn_clicked();
+    void on_insert1RadioBtn_clicked();
+    void on_insert2RadioBtn_clicked();
+    void on_secondRevLevelDial_sliderMoved(int position);
+    void on_secondRevSendDial_sliderMoved(int position);
+
+private:
+    // (members of this section)
+
+    // ---------------------------------------------------------------------
+    // zorform_windows.cpp: secondary windows opened from the main window
+    // ---------------------------------------------------------------------
+public slots:
+    void onActionOpenPreferencesDialogTriggered();
+
+private:
+    // (members of this section)
+};
+
+// zorform.cpp: the start folder of every file dialog.
+QString lastSearchDirectory();
+
+// zorform_editing.cpp: linear rescaling of value from [inMin, inMax] to
+// [outMin, outMax], without clamping.
+double mapRange(double value, double inMin, double inMax, double outMin, double outMax);
+
+#endif // ZORFORM_H
