@@ -15,6 +15,8 @@
 # DFU_STANDIN_CRASH   number of the run that kills itself instead
 # DFU_STANDIN_VANISH  number of the run after which the stand-in removes
 #                     itself (later runs cannot be started)
+# DFU_STANDIN_REMOVE  a file the first run removes (a chosen image that
+#                     disappears before it is copied)
 set -u
 record=${DFU_STANDIN_RECORD:?}
 n=1
@@ -31,6 +33,9 @@ if [ "${1:-}" = 2 ]; then
     cp -- "$last" "$out/image"
 fi
 
+if [ "$n" = 1 ] && [ -n "${DFU_STANDIN_REMOVE:-}" ]; then
+    rm -f -- "$DFU_STANDIN_REMOVE"
+fi
 if [ "${DFU_STANDIN_VANISH:-0}" = "$n" ]; then
     rm -f -- "$0"
 fi

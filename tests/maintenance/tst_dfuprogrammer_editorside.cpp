@@ -89,6 +89,8 @@ private slots:
     void programMissing_data();
     void programMissing();
     void programVanishesBetweenRuns();
+    void imageVanishesBeforeItsCopy_data();
+    void imageVanishesBeforeItsCopy();
     void sameNamedAndStaleFilesUntouched();
     void pendingEventsBetweenRuns_data();
     void pendingEventsBetweenRuns();
@@ -98,7 +100,8 @@ private:
     void answerAll();
     void removeStandIn();
 
-    QString standInPath() const { return DfuProgrammer::consoleProgramPath(); }
+    // Where the console program belongs: beside the executable.
+    static QString standInPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/dfu/DFUConsole.exe"); }
     QString path(const QString &name) const { return m_work->filePath(name); }
     int runsMade() const;
     QString recorded(int run, const QString &what) const;
@@ -141,6 +144,7 @@ void TestDfuProgrammerEditorSide::init()
     qunsetenv("DFU_STANDIN_CODES");
     qunsetenv("DFU_STANDIN_CRASH");
     qunsetenv("DFU_STANDIN_VANISH");
+    qunsetenv("DFU_STANDIN_REMOVE");
     QVERIFY(QDir::setCurrent(path("cwd")));
 
     // The stand-in where the editor looks for the console program.
@@ -410,6 +414,42 @@ void TestDfuProgrammerEditorSide::programVanishesBetweenRuns()
 
     QCOMPARE(log.lines(), (QStringList{"status: 17", "fuse default ok", "zor_ldr.ldr ok", NotFound}));
     verifyRunsMade(2);
+    verifyNothingLeftBehind();
+    verifyChosenFilesIntact();
+}
+
+// A chosen image removed after its dialog: its copy cannot be made, so its
+// download fails without a run, and nothing later is flashed.
+void TestDfuProgrammerEditorSide::imageVanishesBeforeItsCopy_data()
+{
+    QTest::addColumn<int>("image");
+    QTest::addColumn<QStringList>("log");
+
+    const QStringList fuseOk = {"status: 17", "fuse default ok"};
+    QTest::newRow("loader") << 0 << fuseOk + QStringList{"zor_ldr.bin", "zor_ldr.ldr  : Error ..."};
+    QTest::newRow("programs") << 1 << fuseOk + QStringList{"zor_ldr.ldr ok", "zor_pre.bin", "zor_pre.pre  : Error ..."};
+    QTest::newRow("firmware") << 3
+                              << fuseOk
+            + QStringList{"zor_ldr.ldr ok", "zor_pre.pre ok", "zor_app.app ok", "zor_sam.bin", "zor_sam.fir  : Error ..."};
+}
+
+void TestDfuProgrammerEditorSide::imageVanishesBeforeItsCopy()
+{
+    QFETCH(int, image);
+    QFETCH(QStringList, log);
+    qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
+    qputenv("DFU_STANDIN_REMOVE", QFile::encodeName(m_chosen[image]));
+    answerAll();
+    DebugLog debugLog;
+
+    QCOMPARE(runProgrammer(), DfuProgrammer::Failed);
+
+    // The line before the failure text names the file and its copy.
+    const int copyLine = log.indexOf(QRegularExpression("^zor_...\\.bin$"));
+    log[copyLine] = QStringLiteral("DFU: cannot copy %1 to %2").arg(QDir::toNativeSeparators(m_chosen[image]), log[copyLine]);
+    QCOMPARE(debugLog.lines(), log);
+    verifyRunsMade(image + 1);
+    m_contents[image] = QByteArray("<missing>");
     verifyNothingLeftBehind();
     verifyChosenFilesIntact();
 }
