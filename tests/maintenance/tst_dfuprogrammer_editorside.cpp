@@ -101,7 +101,10 @@ private:
     void removeStandIn();
 
     // Where the console program belongs: beside the executable.
-    static QString standInPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/dfu/DFUConsole.exe"); }
+    static QString standInPath()
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/dfu/DFUConsole.exe");
+    }
     QString path(const QString &name) const { return m_work->filePath(name); }
     int runsMade() const;
     QString recorded(int run, const QString &what) const;
@@ -423,31 +426,34 @@ void TestDfuProgrammerEditorSide::programVanishesBetweenRuns()
 void TestDfuProgrammerEditorSide::imageVanishesBeforeItsCopy_data()
 {
     QTest::addColumn<int>("image");
-    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QStringList>("downloaded");
+    QTest::addColumn<QString>("copyName");
+    QTest::addColumn<QString>("errorText");
 
-    const QStringList fuseOk = {"status: 17", "fuse default ok"};
-    QTest::newRow("loader") << 0 << fuseOk + QStringList{"zor_ldr.bin", "zor_ldr.ldr  : Error ..."};
-    QTest::newRow("programs") << 1 << fuseOk + QStringList{"zor_ldr.ldr ok", "zor_pre.bin", "zor_pre.pre  : Error ..."};
-    QTest::newRow("firmware") << 3
-                              << fuseOk
-            + QStringList{"zor_ldr.ldr ok", "zor_pre.pre ok", "zor_app.app ok", "zor_sam.bin", "zor_sam.fir  : Error ..."};
+    QTest::newRow("loader") << 0 << QStringList() << "zor_ldr.bin" << "zor_ldr.ldr  : Error ...";
+    QTest::newRow("programs") << 1 << QStringList{"zor_ldr.ldr ok"} << "zor_pre.bin" << "zor_pre.pre  : Error ...";
+    QTest::newRow("firmware") << 3 << QStringList{"zor_ldr.ldr ok", "zor_pre.pre ok", "zor_app.app ok"}
+                              << "zor_sam.bin" << "zor_sam.fir  : Error ...";
 }
 
 void TestDfuProgrammerEditorSide::imageVanishesBeforeItsCopy()
 {
     QFETCH(int, image);
-    QFETCH(QStringList, log);
+    QFETCH(QStringList, downloaded);
+    QFETCH(QString, copyName);
+    QFETCH(QString, errorText);
     qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
     qputenv("DFU_STANDIN_REMOVE", QFile::encodeName(m_chosen[image]));
     answerAll();
-    DebugLog debugLog;
+    DebugLog log;
 
     QCOMPARE(runProgrammer(), DfuProgrammer::Failed);
 
-    // The line before the failure text names the file and its copy.
-    const int copyLine = log.indexOf(QRegularExpression("^zor_...\\.bin$"));
-    log[copyLine] = QStringLiteral("DFU: cannot copy %1 to %2").arg(QDir::toNativeSeparators(m_chosen[image]), log[copyLine]);
-    QCOMPARE(debugLog.lines(), log);
+    const QString cannotCopy =
+        QStringLiteral("DFU: cannot copy %1 to %2").arg(QDir::toNativeSeparators(m_chosen[image]), copyName);
+    const QStringList expected = QStringList{"status: 17", "fuse default ok"} + downloaded
+                                 + QStringList{cannotCopy, errorText};
+    QCOMPARE(log.lines(), expected);
     verifyRunsMade(image + 1);
     m_contents[image] = QByteArray("<missing>");
     verifyNothingLeftBehind();
