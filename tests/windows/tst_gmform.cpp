@@ -19,6 +19,7 @@
 #include "gmform.h"
 #include "programs.h"
 #include "qmydial.h"
+#include "spyvalues.h"
 #include "voicedialog.h"
 #include "wavetable.h"
 
@@ -46,22 +47,6 @@ QMyDial *dial(const GmForm &form, const QString &name)
 QPushButton *button(const GmForm &form, const QString &name)
 {
     return form.findChild<QPushButton *>(name);
-}
-
-QList<int> args(const QList<QVariant> &signal)
-{
-    QList<int> values;
-    for (const QVariant &v : signal)
-        values << v.toInt();
-    return values;
-}
-
-QList<QList<int>> allArgs(const QSignalSpy &spy)
-{
-    QList<QList<int>> all;
-    for (const QList<QVariant> &signal : spy)
-        all << args(signal);
-    return all;
 }
 
 // The record byte of each channel parameter code, and the dial column.
@@ -102,6 +87,7 @@ private slots:
     void dialWritesAndAnnounces_data();
     void dialWritesAndAnnounces();
     void masterVolume();
+    void dialWithoutAddress();
     void dialRanges_data();
     void dialRanges();
     void mute();
@@ -170,7 +156,7 @@ void TestGmForm::dialWritesAndAnnounces()
     QVERIFY(d);
     d->setValue(value);
 
-    QCOMPARE(allArgs(variation), (QList<QList<int>>{{channel, com, stored}}));
+    QCOMPARE(spyValues(variation), (QList<QList<int>>{{channel, com, stored}}));
     QCOMPARE(setup.size(), 0);
     QCOMPARE(voice.size(), 0);
     QVERIFY(std::memcmp(expected.data(), gGmChannels, sizeof gGmChannels) == 0);
@@ -187,12 +173,31 @@ void TestGmForm::masterVolume()
     const Records before = records();
 
     dial(form, "masterVolDial")->setValue(100);
-    QCOMPARE(allArgs(setup), (QList<QList<int>>{{5, 100}}));
+    QCOMPARE(spyValues(setup), (QList<QList<int>>{{5, 100}}));
     QCOMPARE(int(gPrograms.setup.gmVolume), 100);
     QCOMPARE(variation.size(), 0);
     QVERIFY(std::memcmp(before.data(), gGmChannels, sizeof gGmChannels) == 0);
     // The main volume beside it stays.
     QCOMPARE(int(gPrograms.setup.mainVolume), 0);
+}
+
+void TestGmForm::dialWithoutAddress()
+{
+    GmForm form;
+    QSignalSpy variation(&form, &GmForm::gmVoiceVariation);
+    QSignalSpy setup(&form, &GmForm::setupVariation);
+    const Records before = records();
+
+    // A dial of somebody else's, and a call without any sender.
+    QMyDial foreign;
+    QVERIFY(connect(&foreign, SIGNAL(valueChanged(int)), &form, SLOT(onDialValueChanged(int))));
+    foreign.setValue(90);
+    QVERIFY(QMetaObject::invokeMethod(&form, "onDialValueChanged", Q_ARG(int, 90)));
+
+    QCOMPARE(variation.size(), 0);
+    QCOMPARE(setup.size(), 0);
+    QVERIFY(std::memcmp(before.data(), gGmChannels, sizeof gGmChannels) == 0);
+    QCOMPARE(int(gPrograms.setup.gmVolume), 0);
 }
 
 void TestGmForm::dialRanges_data()
@@ -238,7 +243,7 @@ void TestGmForm::mute()
 
     button(form, "muteButton5")->click();
     QCOMPARE(int(gGmChannels[4].flags), int(TGmChannel::Drum));
-    QCOMPARE(allArgs(variation), (QList<QList<int>>{{4, 111, 1}, {0, 111, 1}, {4, 111, 0}}));
+    QCOMPARE(spyValues(variation), (QList<QList<int>>{{4, 111, 1}, {0, 111, 1}, {4, 111, 0}}));
     QVERIFY(button(form, "muteButton5")->styleSheet().contains(
         "QPushButton:checked {background-color: yellow; color: black;}"));
 }
@@ -251,12 +256,12 @@ void TestGmForm::soloHandOver()
     QSignalSpy variation(&form, &GmForm::gmVoiceVariation);
 
     button(form, "soloButton7")->click();
-    QCOMPARE(allArgs(variation), (QList<QList<int>>{{6, 112, 1}}));
+    QCOMPARE(spyValues(variation), (QList<QList<int>>{{6, 112, 1}}));
     QCOMPARE(int(gGmChannels[6].flags), TGmChannel::Mute | TGmChannel::Solo);
     variation.clear();
 
     button(form, "soloButton3")->click();
-    QCOMPARE(allArgs(variation), (QList<QList<int>>{{6, 112, 0}, {2, 112, 1}}));
+    QCOMPARE(spyValues(variation), (QList<QList<int>>{{6, 112, 0}, {2, 112, 1}}));
     for (int c = 0; c < GM_CHANNELS; ++c)
         QCOMPARE(bool(gGmChannels[c].flags & TGmChannel::Solo), c == 2);
     QCOMPARE(int(gGmChannels[6].flags), int(TGmChannel::Mute));
@@ -301,7 +306,7 @@ void TestGmForm::voiceAndDrumFlag()
 
     form.onVoiceChanged(9, uint8_t(family), uint8_t(voice));
 
-    QCOMPARE(allArgs(changed), (QList<QList<int>>{{9, family, voice, v.bank, v.pch}}));
+    QCOMPARE(spyValues(changed), (QList<QList<int>>{{9, family, voice, v.bank, v.pch}}));
     QCOMPARE(variation.size(), 0);
     const TGmChannel &r = gGmChannels[9];
     QCOMPARE(int(r.flags), (drum ? TGmChannel::Drum : 0) | TGmChannel::Mute | TGmChannel::Solo);
@@ -381,7 +386,7 @@ void TestGmForm::chooserFromVoiceButton()
     familyButtons(*chooser)[0]->click();
     voiceButtons(*chooser)[2]->click();
 
-    QCOMPARE(allArgs(changed), (QList<QList<int>>{{3, 0, 2, 8, 4}}));
+    QCOMPARE(spyValues(changed), (QList<QList<int>>{{3, 0, 2, 8, 4}}));
     QCOMPARE(int(gGmChannels[3].family), 0);
     QCOMPARE(int(gGmChannels[3].voice), 2);
     QCOMPARE(int(gGmChannels[3].bank), 8);

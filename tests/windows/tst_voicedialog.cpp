@@ -19,6 +19,7 @@
 #include "chooserprobes.h"
 #include "chooserscatalogue.h"
 #include "programs.h"
+#include "spyvalues.h"
 #include "voicedialog.h"
 #include "wavetable.h"
 
@@ -38,14 +39,6 @@ QString labelText(const VoiceDialog &dialog, const char *name)
 {
     auto *label = dialog.findChild<QLabel *>(name);
     return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
-}
-
-QList<int> args(const QList<QVariant> &signal)
-{
-    QList<int> values;
-    for (const QVariant &v : signal)
-        values << v.toInt();
-    return values;
 }
 
 // Family and voice bytes of part p in the current program (bytes 19+4p, 20+4p).
@@ -338,8 +331,7 @@ void TestVoiceDialog::voiceClick()
     QSignalSpy spy(&dialog, &VoiceDialog::voiceChanged);
     voiceButtons(dialog)[voice]->click();
 
-    QCOMPARE(spy.size(), 1);
-    QCOMPARE(args(spy.at(0)), (QList<int>{part, family, voice}));
+    QCOMPARE(spyValues(spy), (QList<QList<int>>{{part, family, voice}}));
     QCOMPARE(dialog.windowTitle(), title);
     QCOMPARE(checkedIndex(voiceButtons(dialog)), voice);
     const QStringList shown = {labelText(dialog, "bankLabel"), labelText(dialog, "pchLabel"),
@@ -358,8 +350,7 @@ void TestVoiceDialog::sameVoiceEmitsAgainAndOkEmitsNothing()
 
     voiceButtons(*dialog)[1]->click();
     voiceButtons(*dialog)[1]->click();
-    QCOMPARE(spy.size(), 2);
-    QCOMPARE(args(spy.at(1)), (QList<int>{1, 0, 1}));
+    QCOMPARE(spyValues(spy), (QList<QList<int>>{{1, 0, 1}, {1, 0, 1}}));
 
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     QCOMPARE(spy.size(), 2);
@@ -396,11 +387,10 @@ void TestVoiceDialog::otherFamilyLeavesNoVoiceChecked()
     QCOMPARE(shownTexts(voiceButtons(dialog)), QStringList());
     QCOMPARE(checkedIndex(voiceButtons(dialog)), -1);
 
-    // The voice chosen in another family is that family's voice 0 onwards.
+    // A voice of another family is announced with that family.
     familyButtons(dialog)[4]->click();
     voiceButtons(dialog)[1]->click();
-    QCOMPARE(spy.size(), 1);
-    QCOMPARE(args(spy.at(0)), (QList<int>{1, 4, 1}));
+    QCOMPARE(spyValues(spy), (QList<QList<int>>{{1, 4, 1}}));
 }
 
 void TestVoiceDialog::programVoiceAbove250ChecksNothing()
@@ -509,10 +499,8 @@ void TestVoiceDialog::twoChoosersAtOnce()
 
     voiceButtons(*second)[1]->click();
     voiceButtons(*first)[2]->click();
-    QCOMPARE(args(secondSpy.at(0)), (QList<int>{1, 12, 1}));
-    QCOMPARE(args(firstSpy.at(0)), (QList<int>{1, 0, 2}));
-    QCOMPARE(firstSpy.size(), 1);
-    QCOMPARE(secondSpy.size(), 1);
+    QCOMPARE(spyValues(secondSpy), (QList<QList<int>>{{1, 12, 1}}));
+    QCOMPARE(spyValues(firstSpy), (QList<QList<int>>{{1, 0, 2}}));
 
     QPointer<VoiceDialog> closed(first);
     first->close();
