@@ -25,6 +25,7 @@
 #include "presettypes.h"
 #include "qmyparametriceq.h"
 
+class QAbstractButton;
 class QCloseEvent;
 class QEvent;
 class QFile;
@@ -379,6 +380,10 @@ private slots:
     void on_secondRevSendDial_sliderMoved(int position);
 
 private:
+    // Checks one of the three insert radio buttons of the Debug page and
+    // clears the other two, without their signals.
+    void selectInsertRadioButton(QAbstractButton *selected);
+
     // (members of this section)
 
     // ---------------------------------------------------------------------
