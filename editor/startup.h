@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QSplashScreen;
 class ZorForm;
 class UserPrompts;
 
@@ -16,6 +17,8 @@ struct StartupHooks
 {
     // The prompts of the window (the Qt dialogs when null).
     UserPrompts *prompts = nullptr;
+    // Runs once the splash screen is shown, before the slow steps.
+    std::function<void(QSplashScreen &)> splashShown;
     // Runs once the window is shown and the splash is finished, right before
     // the event loop.
     std::function<void(ZorForm &)> beforeEventLoop;
@@ -30,9 +33,9 @@ void setupApplicationStyle();
 constexpr double MinimumScale = 1.0;
 constexpr double MaximumScale = 2.0;
 
-// The value QT_SCALE_FACTOR gets from the stored `scale` text: the number in
-// its shortest decimal form when it lies within the zoom range, otherwise
-// "1.0".
+// The value QT_SCALE_FACTOR gets from the stored `scale` text: the text
+// itself (without surrounding blanks) when it is a number within the zoom
+// range, otherwise "1.0".
 QString scaleFactorFor(const QString &stored);
 
 #endif // STARTUP_H
