@@ -50,13 +50,13 @@ void showSplashMessage(QSplashScreen *splash, const QString &text)
         splash->showMessage(text, Qt::AlignRight | Qt::AlignBottom, Qt::black);
 }
 
+} // namespace
+
 void warnNotConnected(ZorForm &window)
 {
     if (ZorSettings::showNotConnectedWarning())
         window.prompts().warning(&window, QStringLiteral("Warning"), QStringLiteral("Not connected"));
 }
-
-} // namespace
 
 QString scaleFactorFor(const QString &stored)
 {

@@ -29,6 +29,10 @@ int zorMain(int argc, char **argv, const StartupHooks &hooks = StartupHooks());
 // Fusion and the editor's fixed palette, application-wide.
 void setupApplicationStyle();
 
+// Answers the link's notConnected: a "Not connected" warning over `window`,
+// unless the setting showNotConnectedWarning is off (read each time).
+void warnNotConnected(ZorForm &window);
+
 // The interface zoom factors the preferences offer, smallest and largest.
 constexpr double MinimumScale = 1.0;
 constexpr double MaximumScale = 2.0;

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -91,13 +90,16 @@ void ZorForm::manual()
     QFile embedded(QStringLiteral("://User Manual Vorpel ZOR - EN.pdf"));
     if (!embedded.open(QIODevice::ReadOnly))
         return;
-    // Written beside the target and renamed over it: a link standing at the
-    // target is replaced, not followed.
-    QSaveFile copy(path);
-    if (!copy.open(QIODevice::WriteOnly))
+    // Whatever stands under the name goes first (a link is removed, never
+    // followed); the new file is then created exclusively.
+    QFile::remove(path);
+    QFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return;
-    copy.write(embedded.readAll());
-    if (!copy.commit())
+    const QByteArray pdf = embedded.readAll();
+    const bool written = copy.write(pdf) == pdf.size();
+    copy.close();
+    if (!written)
         return;
 
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
