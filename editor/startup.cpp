@@ -100,6 +100,19 @@ void setupApplicationStyle()
     QApplication::setPalette(p);
 }
 
+void connectWindowAndLink(ZorForm &window, QMidiUtils &link)
+{
+    QObject::connect(&window, &ZorForm::organVariation, &link, &QMidiUtils::sendOrganVariation);
+    QObject::connect(&window, &ZorForm::voiceVariation, &link, &QMidiUtils::sendVoiceVariation);
+    QObject::connect(&window, &ZorForm::voiceVariation16, &link, &QMidiUtils::sendVoiceVariation16);
+    QObject::connect(&window, &ZorForm::setupVariation, &link, &QMidiUtils::sendSetupVariation);
+    QObject::connect(&window, &ZorForm::voiceChanged, &link, &QMidiUtils::sendVoiceChange);
+    QObject::connect(&link, &QMidiUtils::midiCommandReceived, &window, &ZorForm::onCommandReceived);
+    QObject::connect(&link, &QMidiUtils::infoMessage, &window, &ZorForm::message);
+    QObject::connect(&link, &QMidiUtils::updateProgress, &window, &ZorForm::updateProgress);
+    QObject::connect(&link, &QMidiUtils::notConnected, &window, [&window] { warnNotConnected(window); });
+}
+
 int zorMain(int argc, char **argv, const StartupHooks &hooks)
 {
     logRecordSizes();
@@ -141,15 +154,7 @@ int zorMain(int argc, char **argv, const StartupHooks &hooks)
 
     QObject::connect(&window, &ZorForm::infoMessage, splash,
                      [splash](QString msg) { showSplashMessage(splash, msg); });
-    QObject::connect(&window, &ZorForm::organVariation, &midiUtils, &QMidiUtils::sendOrganVariation);
-    QObject::connect(&window, &ZorForm::voiceVariation, &midiUtils, &QMidiUtils::sendVoiceVariation);
-    QObject::connect(&window, &ZorForm::voiceVariation16, &midiUtils, &QMidiUtils::sendVoiceVariation16);
-    QObject::connect(&window, &ZorForm::setupVariation, &midiUtils, &QMidiUtils::sendSetupVariation);
-    QObject::connect(&window, &ZorForm::voiceChanged, &midiUtils, &QMidiUtils::sendVoiceChange);
-    QObject::connect(&midiUtils, &QMidiUtils::midiCommandReceived, &window, &ZorForm::onCommandReceived);
-    QObject::connect(&midiUtils, &QMidiUtils::infoMessage, &window, &ZorForm::message);
-    QObject::connect(&midiUtils, &QMidiUtils::updateProgress, &window, &ZorForm::updateProgress);
-    QObject::connect(&midiUtils, &QMidiUtils::notConnected, &window, [&window] { warnNotConnected(window); });
+    connectWindowAndLink(window, midiUtils);
 
     const QString midiInPort = ZorSettings::midiInPort();
     const QString midiOutPort = ZorSettings::midiOutPort();

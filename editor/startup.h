@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QMidiUtils;
 class QSplashScreen;
 class ZorForm;
 class UserPrompts;
@@ -25,6 +26,10 @@ struct StartupHooks
 };
 
 int zorMain(int argc, char **argv, const StartupHooks &hooks = StartupHooks());
+
+// The signals between the window and the module link: edits out to the
+// link's send slots; notifications, texts, progress and "not connected" back.
+void connectWindowAndLink(ZorForm &window, QMidiUtils &link);
 
 // Fusion and the editor's fixed palette, application-wide.
 void setupApplicationStyle();

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "paramaddress.h"
+#include "presettypes.h"
 #include "qmyparametriceq.h"
 
 class QCloseEvent;
@@ -101,6 +102,7 @@ private:
     QHash<QObject *, TParamAddress> lineEditMap;
     QHash<QObject *, TParamAddress> drawbarMap;
     QString lastMessage;
+    QMap<PresetType, QList<TPreset>> presetsMap;
     QMap<int, uint8_t> eqIndexMap;
     QProgressDialog *progressDialog = nullptr;
     bool skipTestEnabled = false;
@@ -389,6 +391,14 @@ private:
     // ---------------------------------------------------------------------
 public slots:
     void onActionOpenPreferencesDialogTriggered();
+
+    // The effect preset lists: only clearPresets has an effect.
+    void clearPresets(PresetType type);
+    void initPresets();
+    void loadPreset(PresetType type);
+    void savePreset(PresetType type);
+    void loadPresetsFromDisk();
+    void savePresetsToDisk();
 
 private:
     // (members of this section)
