@@ -124,6 +124,11 @@ public slots:
     void about();
     void manual();
 
+public:
+    // Where manual() puts the manual before opening it: a folder of the
+    // user's own.
+    static QString manualPath();
+
 private:
     // (members of this section)
 
