@@ -3,26 +3,16 @@
 #include <cstring>
 
 EditorRig::EditorRig()
-    : m_previousLink(gMidiUtils)
+    : WindowFixture(512, 10)
 {
-    // The identification describes the memories' flash and chunk size.
-    controls.describe(memories);
-    memories.install(rig.module());
-    controls.install(rig.module());
-    gMidiUtils = &link;
-    window = std::make_unique<ZorForm>(nullptr, &prompts);
-}
-
-EditorRig::~EditorRig()
-{
-    window.reset();
-    gMidiUtils = m_previousLink;
+    controls.describe(memories());
+    controls.install(module());
 }
 
 QList<int> EditorRig::codes()
 {
     QList<int> out;
-    for (const SimulatedModule::Command &c : rig.module().commands())
+    for (const SimulatedModule::Command &c : module().commands())
         out.append(c.code);
     return out;
 }

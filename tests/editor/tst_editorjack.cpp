@@ -183,7 +183,12 @@ void TestEditorJack::connectsAtStartup()
     // test, the flash image, the working bank, the sound-bank directory, the
     // current program and the serial number.
     QByteArray serial = module.waitForLine("command 2a ", 60000);
-    QVERIFY2(!serial.isEmpty(), qPrintable(module.pending()));
+    if (serial.isEmpty()) {
+        editorLog += QString::fromUtf8(editor.readAll());
+        const QStringList tail = editorLog.split(QLatin1Char('\n')).mid(qMax(0, int(editorLog.count('\n')) - 40));
+        QFAIL(qPrintable(QStringLiteral("no serial request; the module printed:\n%1\nthe editor's log ends:\n%2")
+                             .arg(module.pending().right(3000), tail.join(QLatin1Char('\n')))));
+    }
     QList<QByteArray> commands = module.takeLines("command ");
     commands.append(serial);
     const QList<QByteArray> expected = {"2", "24", "1e", "26", "e", "28", "b", "27", "2a"};
