@@ -13,8 +13,7 @@
 #include <memory>
 
 #include "editorrig.h"
-#include "jackserver.h"
-#include "moduleprocesspeer.h"
+#include "jackmodulerig.h"
 #include "privatesettings.h"
 
 #ifndef SIMULATED_MODULE_PATH
@@ -101,11 +100,11 @@ private:
     PrivateSettings settingsDir;
     QTemporaryDir files;
     VirtualDisplay x;
-    ModuleProcessPeer module;
     QProcess editor;
     QString editorLog;
-    // Declared last: destroyed first, should cleanup not run.
-    std::unique_ptr<JackServer> server;
+    // Declared last: stopped first, should cleanup not run.
+    JackModuleRig jack{QStringLiteral("zor-editor-test")};
+    ModuleProcessPeer &module = jack.module;
 };
 
 void TestEditorJack::initTestCase()
@@ -122,9 +121,6 @@ void TestEditorJack::initTestCase()
     QString error;
     QVERIFY2(x.start(&error), qPrintable(error));
 
-    server = std::make_unique<JackServer>(QStringLiteral("zor-editor-test"));
-    QVERIFY2(server->start(&error), qPrintable(error));
-
     // The module holds a bank of its own and plays program 17.
     const QString bank = files.filePath(QStringLiteral("bank.pre"));
     {
@@ -132,16 +128,16 @@ void TestEditorJack::initTestCase()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(EditorRig::bankImage(7));
     }
-    QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
-                          {"--packet-size", "512", "--program", "17", "--bank", bank}, &error),
+    // The editor is a process of its own: this one needs no ports.
+    QVERIFY2(jack.start(QStringLiteral(SIMULATED_MODULE_PATH),
+                        {"--packet-size", "512", "--program", "17", "--bank", bank}, &error, false),
              qPrintable(error));
 }
 
 void TestEditorJack::cleanupTestCase()
 {
     // The server goes first, then the peers.
-    if (server)
-        server->stop();
+    jack.server().stop();
     if (editor.state() != QProcess::NotRunning) {
         editor.terminate();
         if (!editor.waitForFinished(10000)) {
@@ -149,9 +145,8 @@ void TestEditorJack::cleanupTestCase()
             editor.waitForFinished();
         }
     }
-    module.stop();
+    jack.stop();
     x.stop();
-    server.reset();
 }
 
 bool TestEditorJack::waitForEditorLine(const QString &text, int ms)
