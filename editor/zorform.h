@@ -206,6 +206,15 @@ private slots:
 private:
     void setupComboBoxes();
 
+    // The steps of a change of selection.
+    void changeOrganParameter(const TParamAddress &address, uint8_t v);
+    void changeVoiceParameter(const TParamAddress &address, uint8_t v);
+    void applyReverbPreset(int row);
+    void applyChorusPreset(int row);
+    void applyColorName(const QString &name);
+    // Turns the effects of insert slot 1 or 2 off and on for the chosen effect.
+    void switchSlotEffects(int slot, uint8_t choice);
+
     // (members of this section)
 
     // ---------------------------------------------------------------------
