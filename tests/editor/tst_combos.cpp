@@ -210,6 +210,7 @@ QByteArray programImage()
 } // namespace
 
 Q_DECLARE_METATYPE(Frame)
+Q_DECLARE_METATYPE(QList<Frame>)
 
 class TestCombos : public QObject
 {
@@ -508,31 +509,50 @@ private slots:
         QCOMPARE(dsp, QList<Frame>{Frame(ComSamData, payload)});
     }
 
-    void reverbPresets_data()
+    // Each preset row is copied whole over its block; the bytes sent and the
+    // order: reverb size, high damp, type, pre-LP, pre-HP, shelf gain, shelf
+    // frequency, time, feedback, pre-delay, level; chorus wave .. level.
+    void presets_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<int>("index");
-        for (int i = 0; i < 8; ++i)
-            QTest::addRow("%d", i) << i;
+        QTest::addColumn<int>("block");
+        QTest::addColumn<QByteArray>("preset");
+        QTest::addColumn<QList<Frame>>("expected");
+        const QList<QPair<int, int>> reverbSent = {{89, 438}, {90, 439}, {94, 440}, {98, 442},
+                                                   {93, 443}, {91, 444}, {92, 445}, {95, 446},
+                                                   {96, 447}, {97, 448}, {99, 449}};
+        for (int i = 0; i < 8; ++i) {
+            const QByteArray preset = reverbPresetRows()[i];
+            QList<Frame> expected;
+            for (const auto &pair : reverbSent)
+                expected.append(voiceFrame(255, pair.first, uint8_t(preset[pair.second - 437])));
+            QTest::addRow("reverb %d", i) << QStringLiteral("reverbPresetComboBox") << i << 437 << preset
+                                          << expected;
+        }
+        for (int i = 0; i < 8; ++i) {
+            const QByteArray preset = chorusPresetRows()[i];
+            QList<Frame> expected;
+            for (int code = 101; code <= 108; ++code)
+                expected.append(voiceFrame(255, code, uint8_t(preset[code - 101 + 1])));
+            QTest::addRow("chorus %d", i) << QStringLiteral("chorusPresetComboBox") << i << 421 << preset
+                                          << expected;
+        }
     }
 
-    void reverbPresets()
+    void presets()
     {
+        QFETCH(QString, name);
         QFETCH(int, index);
-        std::memset(programBytes() + 437, 0x55, 16);
+        QFETCH(int, block);
+        QFETCH(QByteArray, preset);
+        QFETCH(QList<Frame>, expected);
+
+        std::memset(programBytes() + block, 0x55, 16);
         QByteArray image = programImage();
-        choose(list("reverbPresetComboBox"), index);
-
-        const QByteArray preset = reverbPresetRows()[index];
-        image.replace(437, 16, preset);
+        choose(list(name), index);
+        image.replace(block, 16, preset);
         QCOMPARE(programImage(), image);
-
-        // Sent in this order: size, high damp, type, pre-LP, pre-HP, shelf
-        // gain, shelf frequency, time, feedback, pre-delay, level.
-        const QList<QPair<int, int>> sent = {{89, 438}, {90, 439}, {94, 440}, {98, 442}, {93, 443}, {91, 444},
-                                             {92, 445}, {95, 446}, {96, 447}, {97, 448}, {99, 449}};
-        QList<Frame> expected;
-        for (const auto &pair : sent)
-            expected.append(voiceFrame(255, pair.first, uint8_t(preset[pair.second - 437])));
         QCOMPARE(frames(), expected);
     }
 
@@ -544,30 +564,6 @@ private slots:
             values.append(uint8_t(frame.second[2]));
         QCOMPARE(values, (QList<int>{2, 64, 4, 0, 64, 64, 64, 90, 0, 90, 114}));
         QCOMPARE(programBytes()[437], uint8_t(1));
-    }
-
-    void chorusPresets_data()
-    {
-        QTest::addColumn<int>("index");
-        for (int i = 0; i < 8; ++i)
-            QTest::addRow("%d", i) << i;
-    }
-
-    void chorusPresets()
-    {
-        QFETCH(int, index);
-        std::memset(programBytes() + 421, 0x55, 16);
-        QByteArray image = programImage();
-        choose(list("chorusPresetComboBox"), index);
-
-        const QByteArray preset = chorusPresetRows()[index];
-        image.replace(421, 16, preset);
-        QCOMPARE(programImage(), image);
-
-        QList<Frame> expected;
-        for (int i = 0; i < 8; ++i)
-            expected.append(voiceFrame(255, 101 + i, uint8_t(preset[1 + i])));
-        QCOMPARE(frames(), expected);
     }
 
     void chorusEightSendsItsValues()
@@ -620,86 +616,48 @@ private slots:
         QCOMPARE(programBytes()[446], uint8_t(100));
     }
 
-    // Insert slot 1: every on-state of compressor and distorsor (off, on, a
-    // non-zero value other than 1) against both choices.
-    void slotOne_data()
+    // Insert slots: every on-state of the slot's effects (off, on, a
+    // non-zero value other than 1) against every choice. The effects not
+    // chosen go off first, in the order of the list, then the chosen one
+    // comes on; a flag is written and sent only when it changes.
+    void insertSlots_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<int>("choice");
-        QTest::addColumn<int>("compressor");
-        QTest::addColumn<int>("distorsor");
+        QTest::addColumn<QList<int>>("states");
         for (int choice = 0; choice < 2; ++choice)
             for (int compressor : {0, 1, 2})
                 for (int distorsor : {0, 1, 2})
-                    QTest::addRow("choice %d compressor %d distorsor %d", choice, compressor, distorsor)
-                        << choice << compressor << distorsor;
-    }
-
-    void slotOne()
-    {
-        QFETCH(int, choice);
-        QFETCH(int, compressor);
-        QFETCH(int, distorsor);
-
-        programBytes()[416] = 0xA5;
-        programBytes()[302] = uint8_t(compressor);
-        programBytes()[313] = uint8_t(distorsor);
-        QByteArray image = programImage();
-        choose(list("insertSlot1ComboBox"), choice, 1 - choice);
-
-        // The effect not chosen goes off first, then the chosen one comes on.
-        QList<Frame> expected;
-        const int offByte = choice == 0 ? 313 : 302;
-        const int offCode = choice == 0 ? 28 : 22;
-        const int onByte = choice == 0 ? 302 : 313;
-        const int onCode = choice == 0 ? 22 : 28;
-        if (image[offByte] != 0) {
-            image[offByte] = 0;
-            expected.append(voiceFrame(255, offCode, 0));
-        }
-        if (image[onByte] == 0) {
-            image[onByte] = 1;
-            expected.append(voiceFrame(255, onCode, 1));
-        }
-        image[416] = char(0xA0 | choice);
-        QCOMPARE(frames(), expected);
-        QCOMPARE(programImage(), image);
-    }
-
-    // Insert slot 2: every on-state of modulation, wah and tremolo against
-    // the three choices.
-    void slotTwo_data()
-    {
-        QTest::addColumn<int>("choice");
-        QTest::addColumn<int>("modulation");
-        QTest::addColumn<int>("wah");
-        QTest::addColumn<int>("tremolo");
+                    QTest::addRow("slot 1 choice %d compressor %d distorsor %d", choice, compressor, distorsor)
+                        << QStringLiteral("insertSlot1ComboBox") << choice << QList<int>{compressor, distorsor};
         for (int choice = 0; choice < 3; ++choice)
             for (int modulation : {0, 1, 2})
                 for (int wah : {0, 1, 2})
                     for (int tremolo : {0, 1, 2})
-                        QTest::addRow("choice %d mod %d wah %d tremolo %d", choice, modulation, wah, tremolo)
-                            << choice << modulation << wah << tremolo;
+                        QTest::addRow("slot 2 choice %d mod %d wah %d tremolo %d", choice, modulation, wah,
+                                      tremolo)
+                            << QStringLiteral("insertSlot2ComboBox") << choice
+                            << QList<int>{modulation, wah, tremolo};
     }
 
-    void slotTwo()
+    void insertSlots()
     {
+        QFETCH(QString, name);
         QFETCH(int, choice);
-        QFETCH(int, modulation);
-        QFETCH(int, wah);
-        QFETCH(int, tremolo);
+        QFETCH(QList<int>, states);
 
+        // (byte, code) of the on flags of the slot's effects, in list order.
+        const bool first = name == QStringLiteral("insertSlot1ComboBox");
+        const QList<QPair<int, int>> flags = first ? QList<QPair<int, int>>{{302, 22}, {313, 28}}
+                                                   : QList<QPair<int, int>>{{352, 40}, {375, 54}, {390, 63}};
         programBytes()[416] = 0xA5;
-        programBytes()[352] = uint8_t(modulation);
-        programBytes()[375] = uint8_t(wah);
-        programBytes()[390] = uint8_t(tremolo);
+        for (int i = 0; i < flags.size(); ++i)
+            programBytes()[flags[i].first] = uint8_t(states[i]);
         QByteArray image = programImage();
-        choose(list("insertSlot2ComboBox"), choice, (choice + 1) % 3);
+        choose(list(name), choice, (choice + 1) % flags.size());
 
-        // (byte, code) of modulation, wah and tremolo; the two not chosen
-        // go off in this order, then the chosen one comes on.
-        const QList<QPair<int, int>> flags = {{352, 40}, {375, 54}, {390, 63}};
         QList<Frame> expected;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < flags.size(); ++i) {
             if (i == choice || image[flags[i].first] == 0)
                 continue;
             image[flags[i].first] = 0;
@@ -709,9 +667,18 @@ private slots:
             image[flags[choice].first] = 1;
             expected.append(voiceFrame(255, flags[choice].second, 1));
         }
-        image[416] = char(0x05 | (choice << 4));
+        image[416] = char(first ? (0xA0 | choice) : (0x05 | (choice << 4)));
         QCOMPARE(frames(), expected);
         QCOMPARE(programImage(), image);
+    }
+
+    // Choosing "Distorsor" with the compressor on and the distorsor off.
+    void distorsorReplacesTheCompressor()
+    {
+        programBytes()[302] = 1;
+        programBytes()[313] = 0;
+        choose(list("insertSlot1ComboBox"), 1, 0);
+        QCOMPARE(frames(), (QList<Frame>{voiceFrame(255, 22, 0), voiceFrame(255, 28, 1)}));
     }
 };
 
