@@ -206,6 +206,7 @@ private slots:
 private:
     void setupComboBoxes();
 
+    // (members of this section)
     // The steps of a change of selection.
     void changeOrganParameter(const TParamAddress &address, uint8_t v);
     void changeVoiceParameter(const TParamAddress &address, uint8_t v);
@@ -214,8 +215,6 @@ private:
     void applyColorName(const QString &name);
     // Turns the effects of insert slot 1 or 2 off and on for the chosen effect.
     void switchSlotEffects(int slot, uint8_t choice);
-
-    // (members of this section)
 
     // ---------------------------------------------------------------------
     // zorform_refresh_parts.cpp: refresh of the parts, organ and rotary pages
