@@ -130,7 +130,7 @@ void TestEditorJack::initTestCase()
     }
     // The editor is a process of its own: this one needs no ports.
     QVERIFY2(jack.start(QStringLiteral(SIMULATED_MODULE_PATH),
-                        {"--packet-size", "512", "--program", "17", "--bank", bank}, &error, false),
+                        {"--packet-size", "32768", "--program", "17", "--bank", bank}, &error, false),
              qPrintable(error));
 }
 
@@ -189,7 +189,7 @@ void TestEditorJack::connectsAtStartup()
     const QList<QByteArray> expected = {"2", "24", "1e", "26", "e", "28", "b", "27", "2a"};
     QCOMPARE(distinctCodes(commands), expected);
     QCOMPARE(commands.first(), QByteArray("command 2 0 "));
-    QVERIFY(commands.at(1).startsWith("command 24 512 000001000200"));
+    QVERIFY(commands.at(1).startsWith("command 24 32768 000001000200"));
     // The directory at 0x40000, 448 bytes.
     QVERIFY(commands.contains("command e 4 00000400"));
     QVERIFY(commands.contains("command 28 4 c0010000"));
