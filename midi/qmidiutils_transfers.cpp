@@ -340,7 +340,7 @@ bool QMidiUtils::writeToSamFlash(uint32_t address, uint32_t sizeb, QFile *pFile,
     uint32_t done = 0;
     uint32_t block = 0;
     while (done < sizeb) {
-        emit updateProgress(int(done * 100.0 / sizeb), 0, 100);
+        emit updateProgress(transferPercent(done, sizeb), 0, 100);
         const uint32_t chunk = std::min(sizeb - done, SamChunk);
         const qint64 got = pFile->read(buffer.data(), chunk);
         if (got != qint64(chunk)) {
