@@ -794,7 +794,9 @@ void TestBankTransfers::notificationsDuringSave()
     settle();
     QCOMPARE(r.memories.programImage(), programsFlash() + wavetable());
     QCOMPARE(r.module().commands().size(), 1 + 256 * 2);
-    QCOMPARE(notices.announced, QList<QByteArray>{QByteArray(1, char(notice)) + TransferNotices::payload(uint8_t(notice))});
+    // A notification just after the last answer may still be on its way.
+    QTRY_COMPARE(notices.announced,
+                 QList<QByteArray>{QByteArray(1, char(notice)) + TransferNotices::payload(uint8_t(notice))});
     // The notification's text among the save's own step texts.
     const QString noticeText = QString::fromUtf8(TransferNotices::payload(uint8_t(notice)));
     QCOMPARE(notices.texts.count(noticeText), 1);

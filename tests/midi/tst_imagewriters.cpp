@@ -52,7 +52,7 @@ struct Reports : QObject {
 // A link on the simulated module with its memories; the module also answers
 // the identification from them, so that the application write can connect.
 struct Rig : MemoryRig {
-    explicit Rig(uint16_t packetSize = 1024, int divisor = 100)
+    explicit Rig(uint16_t packetSize = 1024, int divisor = MemoryRig::DefaultDivisor)
         : MemoryRig(packetSize, divisor)
     {
         rig.module().setHandler(CodeIdentify, [this](const SimulatedModule::Command &) {
@@ -645,9 +645,9 @@ void TestImageWriters::chipErasePauseRunsThroughFrames()
     // progress report, a player's program change and the end of an
     // operation, spread over the pause. None of them ends it.
     rig.module().sendInfo(QStringLiteral("Erasing"), 100);
-    rig.module().sendPercent(50, 2000);
-    rig.module().sendProgramChange(0xC0, 4, 5000);
-    rig.module().sendEnd(8000);
+    rig.module().sendPercent(50, 1000);
+    rig.module().sendProgramChange(0xC0, 4, 2000);
+    rig.module().sendEnd(3000);
     QElapsedTimer clock;
     qint64 eraseAt = -1;
     qint64 startAt = -1;

@@ -579,7 +579,9 @@ void TestSamFlash::notificationsDuringWrite()
     settle();
     QCOMPARE(r.memories.dspAt(0x80000, uint32_t(size)), data);
     QCOMPARE(r.module().commands().size(), 1 + 9 + 2 + 1);
-    QCOMPARE(notices.announced, QList<QByteArray>{QByteArray(1, char(notice)) + TransferNotices::payload(uint8_t(notice))});
+    // A notification just after the last answer may still be on its way.
+    QTRY_COMPARE(notices.announced,
+                 QList<QByteArray>{QByteArray(1, char(notice)) + TransferNotices::payload(uint8_t(notice))});
     QCOMPARE(notices.texts, QStringList{QString::fromUtf8(TransferNotices::payload(uint8_t(notice)))});
     QCOMPARE(progress.values.last(), QList<int>({size, 0, size}));
 }
