@@ -751,14 +751,9 @@ void TestBankTransfers::refusalStopsFlashRead()
     QCOMPARE(wavetable(), previousCatalogue);
 }
 
-Q_DECLARE_METATYPE(TransferNotices::Timing)
-
 void TestBankTransfers::notificationsDuringSave_data()
 {
-    QTest::addColumn<int>("code");
-    QTest::addColumn<int>("nth");
-    QTest::addColumn<int>("notice");
-    QTest::addColumn<TransferNotices::Timing>("timing");
+    TransferNotices::addColumns();
 
     const int pc = MidiFrame::InfoProgramChange;
     const int cc = MidiFrame::InfoControlChange;
@@ -795,8 +790,7 @@ void TestBankTransfers::notificationsDuringSave()
     QCOMPARE(r.memories.programImage(), programsFlash() + wavetable());
     QCOMPARE(r.module().commands().size(), 1 + 256 * 2);
     // A notification just after the last answer may still be on its way.
-    QTRY_COMPARE(notices.announced,
-                 QList<QByteArray>{QByteArray(1, char(notice)) + TransferNotices::payload(uint8_t(notice))});
+    QTRY_COMPARE(notices.announced, QList<QByteArray>{TransferNotices::announcement(uint8_t(notice))});
     // The notification's text among the save's own step texts.
     const QString noticeText = QString::fromUtf8(TransferNotices::payload(uint8_t(notice)));
     QCOMPARE(notices.texts.count(noticeText), 1);

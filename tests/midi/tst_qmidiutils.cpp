@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <RtMidi.h>
@@ -981,9 +982,9 @@ void TestQMidiUtils::lateReplies_data()
     QTest::newRow("late answer after a time-out, arriving after the send")
         << "late, in flight" << "readSerial" << 0xAC << serial << 4000 << false << "";
     QTest::newRow("notification between command and answer, program asked")
-        << "" << "getCurrentProgramIdx" << 0xAC << QByteArray("\x05") << 1000 << true << "5";
+        << "" << "getCurrentProgramIdx" << 0xAC << QByteArray("\x05") << 200 << true << "5";
     QTest::newRow("notification between command and answer, serial asked")
-        << "" << "readSerial" << 0xAC << serial << 1000 << true << serialItems;
+        << "" << "readSerial" << 0xAC << serial << 200 << true << serialItems;
 }
 
 void TestQMidiUtils::lateReplies()
@@ -1051,10 +1052,18 @@ void TestQMidiUtils::framesDecodedOnTheLinkThread()
     QCOMPARE(linkThread, QThread::currentThread());
 
     // The port hands messages over from a thread of its own...
+    std::mutex portMutex;
     QList<bool> portOnLinkThread;
     connect(&r.link.midiIn, &QMidiIn::midiMessageReceived, this,
-            [&portOnLinkThread, linkThread] { portOnLinkThread << (QThread::currentThread() == linkThread); },
+            [&portMutex, &portOnLinkThread, linkThread] {
+                std::lock_guard<std::mutex> lock(portMutex);
+                portOnLinkThread << (QThread::currentThread() == linkThread);
+            },
             Qt::DirectConnection);
+    auto portCalls = [&portMutex, &portOnLinkThread] {
+        std::lock_guard<std::mutex> lock(portMutex);
+        return portOnLinkThread;
+    };
     // ...and the link decodes and announces them on its own thread only.
     QList<bool> linkOnLinkThread;
     auto note = [&linkOnLinkThread, linkThread] { linkOnLinkThread << (QThread::currentThread() == linkThread); };
@@ -1071,7 +1080,7 @@ void TestQMidiUtils::framesDecodedOnTheLinkThread()
     QVERIFY(r.link.waitForAck(5000));
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(r.link.replyData), r.link.replySize), QByteArray("reply"));
     QTRY_COMPARE(linkOnLinkThread.size(), 7);
-    QCOMPARE(portOnLinkThread, QList<bool>({false, false, false, false}));
+    QTRY_COMPARE(portCalls(), QList<bool>({false, false, false, false}));
     QCOMPARE(linkOnLinkThread, QList<bool>(7, true));
 }
 

@@ -519,15 +519,10 @@ void TestSamFlash::notificationEndsTransfer()
     QVERIFY(received.size() >= 1);
 }
 
-Q_DECLARE_METATYPE(TransferNotices::Timing)
-
 void TestSamFlash::notificationsDuringWrite_data()
 {
     QTest::addColumn<Way>("way");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<int>("nth");
-    QTest::addColumn<int>("notice");
-    QTest::addColumn<TransferNotices::Timing>("timing");
+    TransferNotices::addColumns();
 
     const int pc = MidiFrame::InfoProgramChange;
     const int cc = MidiFrame::InfoControlChange;
@@ -580,8 +575,7 @@ void TestSamFlash::notificationsDuringWrite()
     QCOMPARE(r.memories.dspAt(0x80000, uint32_t(size)), data);
     QCOMPARE(r.module().commands().size(), 1 + 9 + 2 + 1);
     // A notification just after the last answer may still be on its way.
-    QTRY_COMPARE(notices.announced,
-                 QList<QByteArray>{QByteArray(1, char(notice)) + TransferNotices::payload(uint8_t(notice))});
+    QTRY_COMPARE(notices.announced, QList<QByteArray>{TransferNotices::announcement(uint8_t(notice))});
     QCOMPARE(notices.texts, QStringList{QString::fromUtf8(TransferNotices::payload(uint8_t(notice)))});
     QCOMPARE(progress.values.last(), QList<int>({size, 0, size}));
 }

@@ -1,5 +1,7 @@
 #include "transfernotices.h"
 
+#include <QTest>
+
 #include "memoryrig.h"
 #include "qmidiutils.h"
 
@@ -42,4 +44,12 @@ void TransferNotices::schedule(MemoryRig &rig, uint8_t code, int nth, uint8_t no
         }
         }
     });
+}
+
+void TransferNotices::addColumns()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<int>("notice");
+    QTest::addColumn<Timing>("timing");
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QMetaType>
 
 #include <cstdint>
 
@@ -34,11 +35,19 @@ public:
     // The notification's payload: [C0, 05] for a program change, [B0, 07, 64]
     // for a control change.
     static QByteArray payload(uint8_t notice);
+    // How `announced` holds it: the code, then the payload.
+    static QByteArray announcement(uint8_t notice) { return QByteArray(1, char(notice)) + payload(notice); }
+
+    // The columns of a table of such cases: "code" and "nth" (int) of the
+    // command, "notice" (int) and "timing".
+    static void addColumns();
 
     // midiCommandReceived of 0x41 and 0x42, in order: code byte, then data.
     QList<QByteArray> announced;
     // infoMessage texts, in order.
     QStringList texts;
 };
+
+Q_DECLARE_METATYPE(TransferNotices::Timing)
 
 #endif // TRANSFERNOTICES_H
