@@ -308,6 +308,20 @@ private slots:
 
 private:
     // (members of this section)
+    enum class BankAcceptance {
+        Refused,     // bad header: nothing changed
+        Stored,      // in memory and on the module
+        NotStored,   // in memory only: the store failed (window refreshed, user told)
+    };
+    // Stores both flash images and has the module reload its RAM from them;
+    // shows the warning of the step that failed.
+    bool storeProgramsAndCopyToRam();
+    // The above, then the current program made current again in the new bank.
+    bool runStoreSequence();
+    // Takes a bank read from a file or the factory resource and stores it.
+    BankAcceptance acceptBank(const QByteArray &data);
+    // Stores the catalogue with the flash bank; shows the warning on failure.
+    bool storeWavetable();
 
     // ---------------------------------------------------------------------
     // zorform_maintenance.cpp: image writes, reconnection and DFU flashing
