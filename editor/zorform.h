@@ -313,6 +313,9 @@ private:
         Stored,      // in memory and on the module
         NotStored,   // in memory only: the store failed (window refreshed, user told)
     };
+    // Stores both flash images through the guard; shows `failure`, or the
+    // guard's refusal, when nothing was stored.
+    bool storeFlashImages(const QString &failure);
     // Stores both flash images and has the module reload its RAM from them;
     // shows the warning of the step that failed.
     bool storeProgramsAndCopyToRam();
@@ -320,8 +323,6 @@ private:
     bool runStoreSequence();
     // Takes a bank read from a file or the factory resource and stores it.
     BankAcceptance acceptBank(const QByteArray &data);
-    // Stores the catalogue with the flash bank; shows the warning on failure.
-    bool storeWavetable();
 
     // ---------------------------------------------------------------------
     // zorform_maintenance.cpp: image writes, reconnection and DFU flashing

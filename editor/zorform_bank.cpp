@@ -84,22 +84,43 @@ bool saveImage(ZorForm *window, const QString &fileName, const QByteArray &image
     return false;
 }
 
+// The Debug menu's module calls: the call in a busy frame, its box, then
+// the pages refreshed whatever the outcome.
+void runDebugCommand(ZorForm *window, bool (QMidiUtils::*call)(), const QString &success, const QString &failure)
+{
+    BusyGuard busy(window);
+    const bool done = (gMidiUtils->*call)();
+    busy.release();
+    if (done)
+        window->prompts().information(window, InfoTitle, success);
+    else
+        window->prompts().warning(window, WarningTitle, failure);
+    window->updateAll();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the store
 
-bool ZorForm::storeProgramsAndCopyToRam()
+bool ZorForm::storeFlashImages(const QString &failure)
 {
     switch (FlashImageGuard::store(*gMidiUtils)) {
     case FlashImageGuard::StoreResult::Stored:
-        break;
+        return true;
     case FlashImageGuard::StoreResult::Refused:
         prompts().warning(this, WarningTitle, FlashImageGuard::refusalText());
         return false;
     case FlashImageGuard::StoreResult::Failed:
-        prompts().warning(this, WarningTitle, QStringLiteral("Cannot Save Programs & Wavetable to Flash"));
+        prompts().warning(this, WarningTitle, failure);
         return false;
     }
+    return false;
+}
+
+bool ZorForm::storeProgramsAndCopyToRam()
+{
+    if (!storeFlashImages(QStringLiteral("Cannot Save Programs & Wavetable to Flash")))
+        return false;
     if (!gMidiUtils->copyProgramsFromFlashToRam()) {
         prompts().warning(this, WarningTitle, QStringLiteral("Cannot copy Programs from Flash to Ram"));
         return false;
@@ -135,21 +156,6 @@ ZorForm::BankAcceptance ZorForm::acceptBank(const QByteArray &data)
     updateAll();
     prompts().warning(this, WarningTitle, QStringLiteral("Programs loaded but not stored to the module"));
     return BankAcceptance::NotStored;
-}
-
-bool ZorForm::storeWavetable()
-{
-    switch (FlashImageGuard::store(*gMidiUtils)) {
-    case FlashImageGuard::StoreResult::Stored:
-        return true;
-    case FlashImageGuard::StoreResult::Refused:
-        prompts().warning(this, WarningTitle, FlashImageGuard::refusalText());
-        return false;
-    case FlashImageGuard::StoreResult::Failed:
-        prompts().warning(this, WarningTitle, QStringLiteral("Cannot save wavetable"));
-        return false;
-    }
-    return false;
 }
 
 // ---------------------------------------------------------------- programs
@@ -258,39 +264,21 @@ void ZorForm::loadProgramsFromModule()
 
 void ZorForm::loadProgramsFromModuleFlash()
 {
-    BusyGuard busy(this);
-    const bool loaded = gMidiUtils->loadProgramsAndWavetableFromFlash();
-    busy.release();
-    if (loaded)
-        prompts().information(this, InfoTitle, QStringLiteral("Programs loaded"));
-    else
-        prompts().warning(this, WarningTitle, QStringLiteral("Cannot load programs from Flash memory"));
-    updateAll();
+    runDebugCommand(this, &QMidiUtils::loadProgramsAndWavetableFromFlash, QStringLiteral("Programs loaded"),
+                    QStringLiteral("Cannot load programs from Flash memory"));
 }
 
 void ZorForm::loadProgramsFromModuleRam()
 {
-    BusyGuard busy(this);
-    const bool loaded = gMidiUtils->loadProgramsFromRam();
-    busy.release();
-    if (loaded)
-        prompts().information(this, InfoTitle, QStringLiteral("Programs loaded"));
-    else
-        prompts().warning(this, WarningTitle, QStringLiteral("Cannot load programs from RAM memory"));
-    updateAll();
+    runDebugCommand(this, &QMidiUtils::loadProgramsFromRam, QStringLiteral("Programs loaded"),
+                    QStringLiteral("Cannot load programs from RAM memory"));
 }
 
 void ZorForm::copyProgramsFromFlashToRam()
 {
-    BusyGuard busy(this);
-    const bool copied = gMidiUtils->copyProgramsFromFlashToRam();
-    busy.release();
-    if (copied)
-        prompts().information(this, InfoTitle, QStringLiteral("Success"));
-    else
-        prompts().warning(this, WarningTitle, QStringLiteral("Failed"));
-    // The module's RAM changed; gPrograms is not reloaded.
-    updateAll();
+    // The module's RAM changes; gPrograms is not reloaded.
+    runDebugCommand(this, &QMidiUtils::copyProgramsFromFlashToRam, QStringLiteral("Success"),
+                    QStringLiteral("Failed"));
 }
 
 void ZorForm::showCopyProgramDialog()
@@ -329,7 +317,7 @@ void ZorForm::clearWavetable()
 
     BusyGuard busy(this);
     showProgressDialog();
-    storeWavetable();
+    storeFlashImages(QStringLiteral("Cannot save wavetable"));
     updateVoiceNames();
     closeProgressDialog();
     busy.release();
@@ -365,7 +353,7 @@ void ZorForm::loadWavetable(QString fileName)
     addSoundbankVoicesToWavetable(voices.get());
     initFamilyNames();
 
-    storeWavetable();
+    storeFlashImages(QStringLiteral("Cannot save wavetable"));
     closeProgressDialog();
     busy.release();
     updateVoiceNames();

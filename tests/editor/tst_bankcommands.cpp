@@ -32,9 +32,9 @@ using namespace BankImages;
 
 namespace {
 
-constexpr uint8_t CodeErase = 0x05;
-constexpr uint8_t CodeFlashRead = 0x1E;
-constexpr uint8_t CodeCopyToRam = 0x25;
+constexpr uint8_t CodeErase = SimulatedMemories::StmFlashErase;
+constexpr uint8_t CodeFlashRead = SimulatedMemories::StmFlashRead;
+constexpr uint8_t CodeCopyToRam = SimulatedMemories::CopyProgramsFromFlashToRam;
 constexpr uint8_t CodeVariation = 0x21;
 constexpr int CurrentProgram = 5;
 

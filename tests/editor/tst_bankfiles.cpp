@@ -41,6 +41,17 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The two save commands, each with its dialog and the warning `failure`.
+void addSaveRows(const QString &failure)
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("programs") << "saveProgramsToDisk"
+                              << QStringList({"save|Save Programs|(*.pre)", "warning|Warning|" + failure});
+    QTest::newRow("wavetable") << "saveWavetableToFile"
+                               << QStringList({"save|Save Wavetable|(*.bin)", "warning|Warning|" + failure});
+}
+
 } // namespace
 
 class TestBankFiles : public QObject
@@ -283,12 +294,7 @@ void TestBankFiles::saveDialogsRememberNothing()
 
 void TestBankFiles::interruptedSaveKeepsThePreviousFile_data()
 {
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QStringList>("boxes");
-    QTest::newRow("programs") << "saveProgramsToDisk"
-                              << QStringList({"save|Save Programs|(*.pre)", "warning|Warning|Cannot write file"});
-    QTest::newRow("wavetable") << "saveWavetableToFile"
-                               << QStringList({"save|Save Wavetable|(*.bin)", "warning|Warning|Cannot write file"});
+    addSaveRows("Cannot write file");
 }
 
 void TestBankFiles::interruptedSaveKeepsThePreviousFile()
@@ -321,12 +327,7 @@ void TestBankFiles::interruptedSaveKeepsThePreviousFile()
 
 void TestBankFiles::saveIntoAMissingFolder_data()
 {
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QStringList>("boxes");
-    QTest::newRow("programs") << "saveProgramsToDisk"
-                              << QStringList({"save|Save Programs|(*.pre)", "warning|Warning|Cannot open file"});
-    QTest::newRow("wavetable") << "saveWavetableToFile"
-                               << QStringList({"save|Save Wavetable|(*.bin)", "warning|Warning|Cannot open file"});
+    addSaveRows("Cannot open file");
 }
 
 void TestBankFiles::saveIntoAMissingFolder()

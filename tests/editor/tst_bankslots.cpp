@@ -21,10 +21,10 @@ using namespace BankImages;
 
 namespace {
 
-constexpr uint8_t CodeFlashRead = 0x1E;
-constexpr uint8_t CodeCopyToRam = 0x25;
-constexpr uint8_t CodeRamRead = 0x26;
-constexpr uint8_t CodeErase = 0x05;
+constexpr uint8_t CodeFlashRead = SimulatedMemories::StmFlashRead;
+constexpr uint8_t CodeCopyToRam = SimulatedMemories::CopyProgramsFromFlashToRam;
+constexpr uint8_t CodeRamRead = SimulatedMemories::ReadProgramsRam;
+constexpr uint8_t CodeErase = SimulatedMemories::StmFlashErase;
 
 const QByteArray ModuleBank = bank("Module", 1);
 const QByteArray ModuleRamBank = bank("ModRam", 5);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "bankimages.h"
 #include "flashimageguard.h"
 #include "memoryrig.h"
 #include "programs.h"
@@ -13,54 +14,15 @@
 
 namespace {
 
-constexpr uint8_t CodeErase = 0x05;
-constexpr uint8_t CodeFlashRead = 0x1E;
+constexpr uint8_t CodeErase = SimulatedMemories::StmFlashErase;
+constexpr uint8_t CodeFlashRead = SimulatedMemories::StmFlashRead;
 constexpr uint32_t ProgramAreaAddress = 0x08020000;
 constexpr int Half = 65536;
 
 using Origin = FlashImageGuard::Origin;
 using Result = FlashImageGuard::StoreResult;
-
-// A bank with header "VMODULE" 0 1 1 0 0 and its checksum (byte sum of
-// bytes 0..65531, most significant byte first); `fill` in the programs.
-QByteArray bankImage(char fill)
-{
-    QByteArray b(Half, '\0');
-    b.replace(0, 65408, QByteArray(65408, fill));
-    b.replace(65520, 12, QByteArray("VMODULE\0\x01\x01\0\0", 12));
-    uint32_t sum = 0;
-    for (int i = 0; i < 65532; ++i)
-        sum += uint8_t(b[i]);
-    for (int i = 0; i < 4; ++i)
-        b[65532 + i] = char(sum >> (24 - 8 * i));
-    return b;
-}
-
-// A catalogue: the family names, and `voices` voices in family 1.
-QByteArray catalogueImage(int voices, char letter)
-{
-    static const char *const names[13] = {"Piano", "Chrom", "Organ",  "Accordion", "Guitar",  "String-Choir", "Brass",
-                                          "Sax-Flute", "Pad", "Synth", "Ethnic", "Bass-FX", "Drumset"};
-    QByteArray c(Half, '\0');
-    for (int f = 0; f < 13; ++f)
-        c.replace(f * 5034, int(std::strlen(names[f])), names[f]);
-    for (int v = 0; v < voices; ++v) {
-        c[5034 + 12 + v * 20] = letter;
-        c[5034 + 12 + v * 20 + 18] = char(v);
-    }
-    c[5034 + 5032] = char(voices);
-    return c;
-}
-
-QByteArray programsFlash()
-{
-    return QByteArray(reinterpret_cast<const char *>(&gProgramsFlash), Half);
-}
-
-QByteArray wavetable()
-{
-    return QByteArray(reinterpret_cast<const char *>(&gWavetable), Half);
-}
+using BankImages::programsFlash;
+using BankImages::wavetable;
 
 } // namespace
 
@@ -85,10 +47,10 @@ private slots:
 
 private:
     std::unique_ptr<MemoryRig> rig;
-    const QByteArray moduleBank = bankImage('M');
-    const QByteArray moduleCatalogue = catalogueImage(7, 'm');
-    const QByteArray editorBank = bankImage('E');
-    const QByteArray editorCatalogue = catalogueImage(3, 'e');
+    const QByteArray moduleBank = BankImages::bank("Module", 1);
+    const QByteArray moduleCatalogue = BankImages::catalogue("ModVoice", 1, 7);
+    const QByteArray editorBank = BankImages::bank("Editor", 2);
+    const QByteArray editorCatalogue = BankImages::catalogue("EdVoice", 1, 3);
 };
 
 void TestFlashImageGuard::init()
@@ -96,8 +58,8 @@ void TestFlashImageGuard::init()
     rig = std::make_unique<MemoryRig>(4096);
     QVERIFY(rig->attached);
     rig->memories.setProgramImage(moduleBank + moduleCatalogue);
-    std::memcpy(&gProgramsFlash, editorBank.constData(), Half);
-    std::memcpy(&gWavetable, editorCatalogue.constData(), Half);
+    BankImages::setProgramsFlash(editorBank);
+    BankImages::setWavetable(editorCatalogue);
     FlashImageGuard::reset();
 }
 

@@ -1,8 +1,8 @@
 #ifndef BANKIMAGES_H
 #define BANKIMAGES_H
 
-// Byte images of program banks and voice catalogues for the window's bank
-// and wavetable tests, written by hand from the record layouts: 128
+// Byte images of program banks and voice catalogues for the tests of the
+// bank and wavetable commands and of the flash image guard, written by hand from the record layouts: 128
 // programs of 511 bytes, the set-up block at 65408, the header "VMODULE" at
 // 65520 with its checksum (the byte sum of bytes 0..65531, most significant
 // byte first); 13 families of 5034 bytes (12-byte name, 251 voices of 20
