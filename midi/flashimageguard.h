@@ -16,6 +16,10 @@
 // or when the user replaced it in this run (a command that builds the image
 // anew marks it so). An image of neither kind is read from the module first;
 // when that read fails, or the half read fails its check, nothing is stored.
+// A command that changes an image in place rather than replacing it (adds
+// voices to the catalogue, removes a sound bank's voices) calls prepare()
+// before the change, so that it changes the module's image; a command that
+// builds an image anew marks it replaced.
 //
 // The marks are per image, plain state on the GUI thread like the images.
 // A successful read of the program area marks what it took (the link does

@@ -4,7 +4,6 @@
 
 #include <QtTest>
 
-#include <cstring>
 
 #include "bankimages.h"
 #include "flashimageguard.h"
