@@ -34,7 +34,7 @@ using namespace BankImages;
 
 namespace {
 
-constexpr int PacketSize = 8192;
+constexpr int PacketSize = 32768;
 constexpr int CurrentProgram = 4;
 
 const QByteArray ModuleBank = bank("Module", 1);
@@ -60,6 +60,12 @@ private slots:
 
 private:
     Memories dump();
+    // The boxes shown; on a difference, what the module printed meanwhile.
+    void checkBoxes(const QStringList &expected)
+    {
+        QVERIFY2(prompts.summary() == expected,
+                 qPrintable(prompts.summary().join(" / ") + "\nmodule:\n" + module.pending()));
+    }
 
     PrivateSettings settingsDir;
     QTemporaryDir dir;
@@ -147,7 +153,7 @@ void TestBankJack::connectEditSaveAndReadBack()
     QCOMPARE(int(gModuleInfo.PacketSize), PacketSize);
     QCOMPARE(gModuleInfo.ProgramAddr, 0x08020000u);
     window->loadProgramsFromModule();
-    QCOMPARE(prompts.summary(), QStringList({"information|Info|Programs loaded"}));
+    checkBoxes({"information|Info|Programs loaded"});
     QVERIFY(window->isEnabled());
     QCOMPARE(programsFlash(), ModuleBank);
     QCOMPARE(wavetable(), ModuleCatalogue);
@@ -163,7 +169,7 @@ void TestBankJack::connectEditSaveAndReadBack()
 
     prompts.clear();
     window->saveProgramsToModule();
-    QCOMPARE(prompts.summary(), QStringList({"information|Info|Programs saved"}));
+    checkBoxes({"information|Info|Programs saved"});
     QVERIFY(window->isEnabled());
 
     // The module's flash holds the edited bank with a fresh header and the
@@ -179,7 +185,7 @@ void TestBankJack::connectEditSaveAndReadBack()
     setPrograms(QByteArray(BankSize, '\0'));
     prompts.clear();
     window->loadProgramsFromModule();
-    QCOMPARE(prompts.summary(), QStringList({"information|Info|Programs loaded"}));
+    checkBoxes({"information|Info|Programs loaded"});
     QCOMPARE(BankImages::programs(), after.flashBank);
     QCOMPARE(body(BankImages::programs()), body(edited));
     QCOMPARE(programsFlash(), after.flashBank);
@@ -201,7 +207,7 @@ void TestBankJack::bankFileArrivesInTheFlash()
     prompts.clear();
     prompts.fileAnswers << path;
     window->loadProgramsFromDisk();
-    QCOMPARE(prompts.summary(), QStringList({"open|Load Programs|(*.pre)", "information|Info|Success"}));
+    checkBoxes({"open|Load Programs|(*.pre)", "information|Info|Success"});
     QVERIFY(window->isEnabled());
 
     // Byte for byte: the file's header and checksum are what the store
