@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "flashimageguard.h"
 #include "gmchannel.h"
 #include "moduleinfo.h"
 #include "modulecommands.h"
@@ -45,6 +46,8 @@ bool QMidiUtils::connectToModule(QString in, QString out, bool skipTest, bool sa
 {
     qDebug() << "connectToModule";
     closePorts();
+    // The module found may not be the one the flash images were read from.
+    FlashImageGuard::forgetReadImages();
 
     const QStringList inNames = midiIn.getPortNames();
     const QStringList outNames = midiOut.getPortNames();
