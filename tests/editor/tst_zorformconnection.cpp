@@ -409,8 +409,7 @@ void TestZorFormConnection::currentProgramWithoutAnswer()
     prepareModule();
     QVERIFY(r->rig.attached);
     r->module().script(ComGetCurrentProgram, Answer::silence());
-    if (r->link().getCurrentProgramIdx() < MAX_PROGRAMS)
-        QSKIP("this link reports a missing answer as program 0");
+    QVERIFY(r->link().getCurrentProgramIdx() >= MAX_PROGRAMS);
     r->link().closePorts();
     r->module().clearLog();
 
