@@ -4,7 +4,8 @@
 // The window fixture with the module's controller state as well (its
 // identification describing the memories, the echo test, the serial number
 // and the current program), so that a whole connection runs against it, and
-// images of the module's memories for the connection to load.
+// a sound-bank directory for the connection to load (banks and catalogues:
+// bankimages.h).
 
 #include <QByteArray>
 
@@ -23,12 +24,6 @@ public:
     // Codes of the commands the module received, in order.
     QList<int> codes();
 
-    // A program bank with a valid header and checksum and a byte pattern
-    // that differs with `seed`, as the module keeps it.
-    static QByteArray bankImage(int seed);
-    // A voice catalogue with the family names and `voices` voices in family
-    // 0 named "V-000", "V-001" ...
-    static QByteArray catalogueImage(int voices);
     // A sound-bank directory: the factory bank in entry 0 and one bank
     // `name` in entry 1.
     static QByteArray soundbankDirectory(const QByteArray &name);

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "bankimages.h"
 #include "editorrig.h"
 #include "jackmodulerig.h"
 #include "privatesettings.h"
@@ -126,7 +127,7 @@ void TestEditorJack::initTestCase()
     {
         QFile f(bank);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(EditorRig::bankImage(7));
+        f.write(BankImages::bank("P", 7));
     }
     // The editor is a process of its own: this one needs no ports.
     QVERIFY2(jack.start(QStringLiteral(SIMULATED_MODULE_PATH),

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "bankimages.h"
 #include "editorrig.h"
 #include "moduleinfo.h"
 #include "modulecommands.h"
@@ -117,8 +118,8 @@ void TestZorFormConnection::cleanup()
 
 void TestZorFormConnection::prepareModule()
 {
-    r->memories().programRam() = EditorRig::bankImage(1);
-    r->memories().setProgramImage(EditorRig::bankImage(2) + EditorRig::catalogueImage(5));
+    r->memories().programRam() = BankImages::bank("P", 1);
+    r->memories().setProgramImage(BankImages::bank("P", 2) + BankImages::catalogue("V-", 0, 5));
     r->memories().dspFlash().replace(int(SimulatedMemories::SoundbankDirAddress), 16 * 28,
                                    EditorRig::soundbankDirectory("Strings"));
     r->controls.currentProgram = 17;
@@ -239,11 +240,11 @@ void TestZorFormConnection::happyPath()
 
     // Every global the sequence fills.
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(&gModuleInfo), 60), r->controls.info());
-    QCOMPARE(programsBytes(gProgramsFlash), EditorRig::bankImage(2));
+    QCOMPARE(programsBytes(gProgramsFlash), BankImages::bank("P", 2));
     QCOMPARE(familyVoiceCount(0), uint16_t(5));
-    QCOMPARE(voiceName(0, 4), QStringLiteral("V-004"));
-    QCOMPARE(wavetableBytes().mid(12, 5034 - 12), EditorRig::catalogueImage(5).mid(12, 5034 - 12));
-    QCOMPARE(programsBytes(gPrograms), EditorRig::bankImage(1));
+    QCOMPARE(voiceName(0, 4), QStringLiteral("V-4"));
+    QCOMPARE(wavetableBytes().mid(12, 5034 - 12), BankImages::catalogue("V-", 0, 5).mid(12, 5034 - 12));
+    QCOMPARE(programsBytes(gPrograms), BankImages::bank("P", 1));
     QCOMPARE(soundbankDirBytes(), EditorRig::soundbankDirectory("Strings"));
     QCOMPARE(soundbankName(1), QStringLiteral("Strings"));
     QCOMPARE(int(gCurrentProgramIdx), 17);
@@ -398,7 +399,7 @@ void TestZorFormConnection::currentProgram()
     QCOMPARE(int(gCurrentProgramIdx), current);
     // The pointer goes into the bank just loaded in either case.
     QCOMPARE(static_cast<void *>(gCurrentProgram), static_cast<void *>(&gPrograms.programs[current]));
-    QCOMPARE(programsBytes(gPrograms), EditorRig::bankImage(1));
+    QCOMPARE(programsBytes(gPrograms), BankImages::bank("P", 1));
     QCOMPARE(gSerialString, QString::fromLatin1(r->controls.serial));
 }
 
