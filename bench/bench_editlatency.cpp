@@ -86,7 +86,8 @@ struct Rig
 
 Rig *rig = nullptr;
 
-// Runs `change` once per iteration; the iteration's time is from just before
+// Runs `change` once per iteration (consecutive changes never repeat a
+// value, so each one emits); the iteration's time is from just before
 // the change to the frame's arrival at the backend.
 template <typename Change>
 void measure(benchmark::State &state, Change change)
@@ -155,14 +156,14 @@ BENCHMARK(BM_LinkSend)->UseManualTime()->Iterations(20000);
 static void BM_Dial7Bit(benchmark::State &state)
 {
     QMyDial *dial = rig->window->form()->volDial1;
-    measure(state, [dial](long i) { dial->setValue(int(i % 2 ? 10 + i % 100 : 117 - i % 100)); });
+    measure(state, [dial](long i) { dial->setValue(int(i % 2 ? 10 + i % 50 : 70 + i % 50)); });
 }
 BENCHMARK(BM_Dial7Bit)->UseManualTime()->Iterations(20000);
 
 static void BM_Dial14Bit(benchmark::State &state)
 {
     QMyDial *dial = rig->window->form()->insertGainDial;
-    measure(state, [dial](long i) { dial->setValue(int(i % 2 ? 100 + i % 16000 : 16283 - i % 16000)); });
+    measure(state, [dial](long i) { dial->setValue(int(i % 2 ? 100 + i % 8000 : 8200 + i % 8000)); });
 }
 BENCHMARK(BM_Dial14Bit)->UseManualTime()->Iterations(20000);
 
@@ -187,7 +188,7 @@ static void BM_RangeSliderDrag(benchmark::State &state)
                       Qt::NoModifier);
     QCoreApplication::sendEvent(slider, &press);
     measure(state, [slider](long i) {
-        const int v = 20 + int(i % 2 ? i % 60 : 59 - i % 60);
+        const int v = int(i % 2 ? 20 + i % 30 : 50 + i % 30);
         const QPointF at(double(slider->position(uint(v))), 5);
         QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
@@ -203,7 +204,7 @@ BENCHMARK(BM_RangeSliderDrag)->UseManualTime()->Iterations(20000);
 static void BM_EqualiserDial(benchmark::State &state)
 {
     QMyDial *dial = rig->window->form()->eqLowBandFreqDial;
-    measure(state, [dial](long i) { dial->setValue(int(i % 2 ? 100 + i % 16000 : 16283 - i % 16000)); });
+    measure(state, [dial](long i) { dial->setValue(int(i % 2 ? 100 + i % 8000 : 8200 + i % 8000)); });
 }
 BENCHMARK(BM_EqualiserDial)->UseManualTime()->Iterations(2000);
 
