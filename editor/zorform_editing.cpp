@@ -557,37 +557,34 @@ void ZorForm::onLineEditReturnPressed()
 
 void ZorForm::onRangeSliderLowValueChanged(uint value)
 {
-    const auto found = rangeSliderMap.constFind(sender());
-    if (found != rangeSliderMap.constEnd() && found->command == ComVariation && found->part <= 2) {
-        const TParamAddress a = *found;
-        const uint8_t v = uint8_t(value & 0x7F);
-        size_t at = 0;
-        if (a.com == 7)
-            at = AT(keyRange[0].low);
-        else if (a.com == 9)
-            at = AT(velocityRange[0].low);
-        if (at) {
-            programBytes()[at + 2 * a.part] = v;
-            emit voiceVariation(a.part, a.com, v);
-        }
-    }
-    updateVoiceValues();
+    editRangeEnd(value, false);
 }
 
 void ZorForm::onRangeSliderHighValueChanged(uint value)
 {
+    editRangeEnd(value, true);
+}
+
+void ZorForm::editRangeEnd(uint value, bool upper)
+{
+    // The lower end's code is `com`, the upper end's `dato`.
     const auto found = rangeSliderMap.constFind(sender());
     if (found != rangeSliderMap.constEnd() && found->command == ComVariation && found->part <= 2) {
         const TParamAddress a = *found;
+        const uint8_t code = upper ? a.dato : a.com;
         const uint8_t v = uint8_t(value & 0x7F);
         size_t at = 0;
-        if (a.dato == 8)
+        if (!upper && code == 7)
+            at = AT(keyRange[0].low);
+        else if (!upper && code == 9)
+            at = AT(velocityRange[0].low);
+        else if (upper && code == 8)
             at = AT(keyRange[0].high);
-        else if (a.dato == 10)
+        else if (upper && code == 10)
             at = AT(velocityRange[0].high);
         if (at) {
             programBytes()[at + 2 * a.part] = v;
-            emit voiceVariation(a.part, a.dato, v);
+            emit voiceVariation(a.part, code, v);
         }
     }
     updateVoiceValues();

@@ -7,15 +7,15 @@
 
 #include "programs.h"
 
-namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
+QByteArray payloadBytes(std::initializer_list<int> values)
 {
     QByteArray b;
     for (int v : values)
         b.append(char(v));
     return b;
 }
+
+namespace {
 
 QString hexBytes(const QByteArray &bytes)
 {
@@ -49,17 +49,17 @@ QString Variation::frame() const
     uint8_t code = 0x21;
     switch (kind) {
     case Voice:
-        payload = bytes({int(com), int(first), int(value)});
+        payload = payloadBytes({int(com), int(first), int(value)});
         break;
     case Voice16:
-        payload = bytes({int(com), int(first), int((value >> 8) & 0x3F), int(value & 0xFF)});
+        payload = payloadBytes({int(com), int(first), int((value >> 8) & 0x3F), int(value & 0xFF)});
         break;
     case Setup:
-        payload = bytes({int(0x15), int(first), int(value)});
+        payload = payloadBytes({int(0x15), int(first), int(value)});
         break;
     case Organ:
         code = 0x29;
-        payload = bytes({int(com), int(first), int(value)});
+        payload = payloadBytes({int(com), int(first), int(value)});
         break;
     case SamData:
         code = 0x2F;

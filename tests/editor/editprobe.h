@@ -15,8 +15,12 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "windowfixture.h"
+
+// Bytes from a list of values 0..255.
+QByteArray payloadBytes(std::initializer_list<int> values);
 
 // One variation signal of the window, and the command the module link makes
 // of it.

@@ -196,17 +196,9 @@ const DialRow dialRows[] = {
     {"reverbGmErDial", 0, 127, GmReverb, 0, 0, 1, Sam, 0, 10},
 };
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
-
 QByteArray gmReverbPayload(int code, int value)
 {
-    return bytes({0xF5, 0x01, 0xB0, 0x63, 0x32, 0xB0, 0x62, code, 0xB0, 0x06, value});
+    return payloadBytes({0xF5, 0x01, 0xB0, 0x63, 0x32, 0xB0, 0x62, code, 0xB0, 0x06, value});
 }
 
 // What a dial at value v stores and sends, by its row.
