@@ -8,7 +8,6 @@
 #include "zorform.h"
 
 #include <QDebug>
-#include <QProgressDialog>
 
 #include "programs.h"
 #include "qmidiutils.h"
@@ -73,10 +72,7 @@ void ZorForm::onCommandReceived(uint8_t com, uint16_t size, QByteArray data)
     case VM_END:
         // The module has finished an operation it ran on its own: the window
         // it left disabled comes back once the user has read the last text.
-        if (progressDialog) {
-            progressDialog->deleteLater();
-            progressDialog = nullptr;
-        }
+        closeProgressDialog();
         prompts().information(this, QStringLiteral("Info"), lastMessage);
         setEnabled(true);
         break;

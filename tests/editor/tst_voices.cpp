@@ -345,9 +345,10 @@ void TestVoices::screenshot()
     f->window().show();
     VoiceDialog *chooser = openChooser(1);
     QVERIFY(chooser);
-    chooser->findChild<QWidget *>(QStringLiteral("showInfoCheckBox"))->setProperty("checked", true);
     QVERIFY(QTest::qWaitForWindowExposed(chooser));
     QVERIFY(chooser->grab().save(dir + QStringLiteral("/voicechooser.png")));
+    chooser->findChild<QWidget *>(QStringLiteral("showInfoCheckBox"))->setProperty("checked", true);
+    QVERIFY(chooser->grab().save(dir + QStringLiteral("/voicechooser-info.png")));
 }
 
 QTEST_MAIN(TestVoices)
