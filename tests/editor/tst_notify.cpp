@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "bankbytes.h"
 #include "chooserscatalogue.h"
 #include "programs.h"
 #include "qmidiutils.h"
@@ -27,16 +28,6 @@ constexpr int SetupBase = 1 << 20;          // marks an offset of the set-up blo
 constexpr int SetupOffset = 65408;          // the set-up block in the bank
 constexpr int StartProgram = 3;
 
-QByteArray bankBytes()
-{
-    return QByteArray(reinterpret_cast<const char *>(&gPrograms), sizeof gPrograms);
-}
-
-uint8_t *programByte(int idx, int offset)
-{
-    return reinterpret_cast<uint8_t *>(&gPrograms.programs[idx]) + offset;
-}
-
 QByteArray applied(QByteArray bank, int program, const Changes &changes)
 {
     for (const auto &c : changes) {
@@ -44,23 +35,6 @@ QByteArray applied(QByteArray bank, int program, const Changes &changes)
         bank[at] = char(c.second);
     }
     return bank;
-}
-
-// Where two banks differ, as "offset: was -> is" lines (empty when equal).
-QStringList differences(const QByteArray &expected, const QByteArray &actual)
-{
-    QStringList out;
-    for (int i = 0; i < expected.size(); ++i) {
-        if (expected[i] != actual[i]) {
-            out << QStringLiteral("bank byte %1 (program %2 byte %3): expected %4, is %5")
-                       .arg(i)
-                       .arg(i / ProgramBytes)
-                       .arg(i % ProgramBytes)
-                       .arg(uint8_t(expected[i]))
-                       .arg(uint8_t(actual[i]));
-        }
-    }
-    return out;
 }
 
 // The bank every test starts from: defaults, the chooser catalogue, program 3
@@ -174,7 +148,7 @@ void TestNotify::programChange()
     f->module().sendProgramChange(uint8_t(status), uint8_t(program));
     deliver(*f);
 
-    QCOMPARE(differences(expected, bankBytes()), QStringList());
+    QCOMPARE(bankDifferences(expected, bankBytes()), QStringList());
     QCOMPARE(int(gCurrentProgramIdx), current);
     QCOMPARE(gCurrentProgram, &gPrograms.programs[current]);
     QVERIFY2(f->sent().isEmpty(), "a reported change is never sent back");
@@ -245,7 +219,7 @@ void TestNotify::controlChange()
     f->module().sendControlChange(uint8_t(0xB0 | channel), uint8_t(controller), uint8_t(value));
     deliver(*f);
 
-    QCOMPARE(differences(expected, bankBytes()), QStringList());
+    QCOMPARE(bankDifferences(expected, bankBytes()), QStringList());
     QCOMPARE(int(gCurrentProgramIdx), StartProgram);
     QVERIFY2(f->sent().isEmpty(), "a reported change is never sent back");
     QCOMPARE(f->prompts.summary(), QStringList());
@@ -278,7 +252,7 @@ void TestNotify::shortOrForeignFrames()
     f->module().sendFrame(uint8_t(code), data);
     deliver(*f);
 
-    QCOMPARE(differences(before, bankBytes()), QStringList());
+    QCOMPARE(bankDifferences(before, bankBytes()), QStringList());
     QCOMPARE(int(gCurrentProgramIdx), StartProgram);
     QVERIFY(f->sent().isEmpty());
     QCOMPARE(f->prompts.summary(), QStringList());
@@ -329,7 +303,7 @@ void TestNotify::endOfOperation()
     QCOMPARE(enabledWhileShown, QList<bool>{!disabled});
     QVERIFY(f->window().isEnabled());
     QVERIFY(f->window().findChildren<QProgressDialog *>().isEmpty());
-    QCOMPARE(differences(before, bankBytes()), QStringList());
+    QCOMPARE(bankDifferences(before, bankBytes()), QStringList());
     QVERIFY(f->sent().isEmpty());
 }
 
@@ -404,7 +378,7 @@ void TestNotify::programClick()
         payloads << c.payload;
     }
     QCOMPARE(payloads, frame.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{frame});
-    QCOMPARE(differences(before, bankBytes()), QStringList());
+    QCOMPARE(bankDifferences(before, bankBytes()), QStringList());
     QCOMPARE(f->prompts.summary(), QStringList());
 }
 
@@ -447,7 +421,7 @@ void TestNotify::deviceAdded()
     QVERIFY(gMidiUtils->isConnected());
     QVERIFY(f->sent().isEmpty());
     QCOMPARE(f->prompts.summary(), QStringList());
-    QCOMPARE(differences(before, bankBytes()), QStringList());
+    QCOMPARE(bankDifferences(before, bankBytes()), QStringList());
 }
 
 QTEST_MAIN(TestNotify)

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "bankbytes.h"
 #include "chooserprobes.h"
 #include "chooserscatalogue.h"
 #include "programs.h"
@@ -19,16 +20,6 @@ namespace {
 
 constexpr int ProgramBytes = 511;
 constexpr int StartProgram = 3;
-
-QByteArray bankBytes()
-{
-    return QByteArray(reinterpret_cast<const char *>(&gPrograms), sizeof gPrograms);
-}
-
-uint8_t *programByte(int idx, int offset)
-{
-    return reinterpret_cast<uint8_t *>(&gPrograms.programs[idx]) + offset;
-}
 
 // Bytes 19..30 of a program: family, voice, bank and pch of the three parts.
 QList<int> partVoices(int idx)
