@@ -4,7 +4,9 @@
 // the progress dialog, shows the last text and enables the window. A program
 // clicked in the list becomes current and is loaded by the module.
 
+#include <QLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QProgressDialog>
 #include <QtTest>
 
@@ -16,6 +18,7 @@
 #include "qmidiutils.h"
 #include "wavetable.h"
 #include "windowfixture.h"
+#include "zorformui.h"
 
 namespace {
 
@@ -66,6 +69,14 @@ void deliver(WindowFixture &f)
     QVERIFY2(f.module().pending() == 0, "the module's sends never left");
     f.rig.rig.backend().waitDelivered();
     WindowFixture::settle();
+}
+
+// Button `id` of the program list, in the order of its layout.
+QPushButton *programButton(WindowFixture &f, int id)
+{
+    QLayout *layout = f.form().programsScrollAreaWidgetContents->layout();
+    QLayoutItem *item = layout ? layout->itemAt(id) : nullptr;
+    return item ? qobject_cast<QPushButton *>(item->widget()) : nullptr;
 }
 
 } // namespace
@@ -366,8 +377,22 @@ void TestNotify::programClick()
     QFETCH(int, current);
     QFETCH(QByteArray, frame);
 
+    // A name of its own, to see the pages show the selected program.
+    const QByteArray name = "Picked " + QByteArray::number(current);
+    std::memset(gPrograms.programs[current].name, 0, 16);
+    std::memcpy(gPrograms.programs[current].name, name.constData(), size_t(name.size()));
+    const QString shownBefore = f->form().programLineEdit->text();
+
     const QByteArray before = bankBytes();
-    QVERIFY(QMetaObject::invokeMethod(&f->window(), "onProgramButtonClicked", Q_ARG(int, id)));
+    if (id >= 0 && id < 128) {
+        QPushButton *button = programButton(*f, id);
+        QVERIFY(button);
+        button->click();
+        QVERIFY(button->isChecked());
+    } else {
+        // No button has such an id; the slot is called as the group would.
+        QVERIFY(QMetaObject::invokeMethod(&f->window(), "onProgramButtonClicked", Q_ARG(int, id)));
+    }
     WindowFixture::settle();
 
     QCOMPARE(int(gCurrentProgramIdx), current);
@@ -378,6 +403,8 @@ void TestNotify::programClick()
         payloads << c.payload;
     }
     QCOMPARE(payloads, frame.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{frame});
+    QCOMPARE(f->form().programLineEdit->text(),
+             frame.isEmpty() ? shownBefore : QString::fromLatin1(name));
     QCOMPARE(bankDifferences(before, bankBytes()), QStringList());
     QCOMPARE(f->prompts.summary(), QStringList());
 }

@@ -2,6 +2,7 @@
 // voice picked there is written into the current program and sent to the
 // module as one voice-change frame [part, family, voice, bank, pch].
 
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -15,6 +16,7 @@
 #include "voicedialog.h"
 #include "wavetable.h"
 #include "windowfixture.h"
+#include "zorformui.h"
 
 namespace {
 
@@ -103,8 +105,9 @@ void TestVoices::cleanup()
 VoiceDialog *TestVoices::openChooser(int part)
 {
     const auto before = choosers(f->window());
-    if (!QMetaObject::invokeMethod(&f->window(), "onVoiceButtonClicked", Q_ARG(int, part)))
-        return nullptr;
+    QPushButton *const partButtons[] = {f->form().voice1Button, f->form().voice2Button,
+                                        f->form().voice3Button};
+    partButtons[part]->click();
     for (VoiceDialog *d : choosers(f->window())) {
         if (!before.contains(d))
             return d;
@@ -278,8 +281,12 @@ void TestVoices::choiceGoesIntoTheProgramCurrentThen()
 {
     VoiceDialog *chooser = openChooser(0);
     QVERIFY(chooser);
-    QVERIFY(QMetaObject::invokeMethod(&f->window(), "onProgramButtonClicked", Q_ARG(int, 9)));
+    QLayout *programs = f->form().programsScrollAreaWidgetContents->layout();
+    auto *program9 = qobject_cast<QPushButton *>(programs->itemAt(9)->widget());
+    QVERIFY(program9);
+    program9->click();
     WindowFixture::settle();
+    QCOMPARE(int(gCurrentProgramIdx), 9);
     f->clearSent();
     const QList<int> oldProgram = partVoices(StartProgram);
 
