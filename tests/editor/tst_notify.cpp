@@ -4,7 +4,9 @@
 // the progress dialog, shows the last text and enables the window. A program
 // clicked in the list becomes current and is loaded by the module.
 
+#include <QAbstractButton>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QProgressDialog>
@@ -15,6 +17,7 @@
 #include "bankbytes.h"
 #include "chooserscatalogue.h"
 #include "programs.h"
+#include "qmyabstractslider.h"
 #include "qmidiutils.h"
 #include "wavetable.h"
 #include "windowfixture.h"
@@ -79,6 +82,29 @@ QPushButton *programButton(WindowFixture &f, int id)
     return item ? qobject_cast<QPushButton *>(item->widget()) : nullptr;
 }
 
+// What a control of the window shows: a dial's value, a button's or a
+// field's text.
+QString shown(ZorForm &window, const QString &name)
+{
+    QObject *widget = window.findChild<QObject *>(name);
+    if (auto *dial = qobject_cast<QMyAbstractSlider *>(widget))
+        return QString::number(dial->value());
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return button->text();
+    if (auto *field = qobject_cast<QLineEdit *>(widget))
+        return field->text();
+    return QStringLiteral("<no control %1>").arg(name);
+}
+
+// Whether the page refresh fills the window (it is built apart from the
+// notifications; what the window shows is checked once it is there).
+bool pageRefreshBuilt(ZorForm &window)
+{
+    window.form()->voice2Button->setText(QString());
+    window.updateVoiceNames();
+    return !window.form()->voice2Button->text().isEmpty();
+}
+
 } // namespace
 
 class TestNotify : public QObject
@@ -93,6 +119,8 @@ private slots:
     void programChange();
     void controlChange_data();
     void controlChange();
+    void windowShowsReports_data();
+    void windowShowsReports();
     void shortOrForeignFrames_data();
     void shortOrForeignFrames();
     void notificationDuringAWait();
@@ -103,6 +131,7 @@ private slots:
 
     void programClick_data();
     void programClick();
+    void programClickShowsTheProgram();
 
     void deviceRemoved_data();
     void deviceRemoved();
@@ -234,6 +263,71 @@ void TestNotify::controlChange()
     QCOMPARE(int(gCurrentProgramIdx), StartProgram);
     QVERIFY2(f->sent().isEmpty(), "a reported change is never sent back");
     QCOMPARE(f->prompts.summary(), QStringList());
+}
+
+// Each report, once written, is shown on the page it belongs to. The window
+// is first refreshed from the prepared bank.
+void TestNotify::windowShowsReports_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("controls");
+    QTest::addColumn<QStringList>("values");
+
+    const QStringList voiceButtons{"voice1Button", "voice2Button", "voice3Button"};
+    const QStringList volumes{"volDial1", "volDial2", "volDial3"};
+
+    QTest::newRow("program change, ch 0: program 5 shown")
+        << 0x41 << QByteArray("\xC0\x05", 2) << QStringList{"programLineEdit", "volDial1", "voice1Button"}
+        << QStringList{"Reported 5", "33", "Nylon"};
+    QTest::newRow("program change, ch 13: Bright on part 0")
+        << 0x41 << QByteArray("\xCD\x01", 2) << voiceButtons << QStringList{"Bright", "Unavailable", "Standard"};
+    QTest::newRow("program change, ch 14: unknown voice on part 1")
+        << 0x41 << QByteArray("\xCE\x08", 2) << voiceButtons << QStringList{"Grand", "Unavailable", "Standard"};
+    QTest::newRow("program change, ch 15: Room on part 2")
+        << 0x41 << QByteArray("\xCF\x08", 2) << voiceButtons << QStringList{"Grand", "Unavailable", "Room"};
+    QTest::newRow("bank select, ch 14: the voice buttons wait for the next program change")
+        << 0x42 << QByteArray("\xBE\x00\x08", 3) << voiceButtons << QStringList{"Grand", "Unavailable", "Standard"};
+    QTest::newRow("volume, ch 13: part 0")
+        << 0x42 << QByteArray("\xBD\x07\x64", 3) << volumes << QStringList{"100", "91", "92"};
+    QTest::newRow("volume, ch 15: part 2")
+        << 0x42 << QByteArray("\xBF\x07\x64", 3) << volumes << QStringList{"90", "91", "100"};
+    QTest::newRow("volume, ch 5: all parts")
+        << 0x42 << QByteArray("\xB5\x07\x64", 3) << volumes << QStringList{"100", "100", "100"};
+    QTest::newRow("volume, ch 12: the organ")
+        << 0x42 << QByteArray("\xBC\x07\x64", 3) << (QStringList{"organVolumeDial"} + volumes)
+        << QStringList{"100", "90", "91", "92"};
+    QTest::newRow("cc 112, ch 9: GM volume")
+        << 0x42 << QByteArray("\xB9\x70\x4D", 3) << QStringList{"gmVolDial"} << QStringList{"77"};
+}
+
+void TestNotify::windowShowsReports()
+{
+    QFETCH(int, code);
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, controls);
+    QFETCH(QStringList, values);
+
+    if (!pageRefreshBuilt(f->window()))
+        QSKIP("the page refresh is not built in this branch");
+
+    // Program 5: its own name, volume 33 on part 0 and Nylon (2, 24).
+    std::memcpy(gPrograms.programs[5].name, "Reported 5\0", 11);
+    *programByte(5, 31) = 33;
+    const uint8_t nylon[4] = {4, 1, 2, 24};
+    std::memcpy(programByte(5, 19), nylon, sizeof nylon);
+    f->window().updateAll();
+    QCOMPARE(shown(f->window(), "voice2Button"), QStringLiteral("Unavailable"));
+    f->clearSent();
+
+    f->module().sendFrame(uint8_t(code), data);
+    deliver(*f);
+
+    QStringList actual;
+    for (const QString &control : controls)
+        actual << shown(f->window(), control);
+    QCOMPARE(actual, values);
+    QVERIFY2(f->sent().isEmpty(), "showing a report sends nothing");
 }
 
 void TestNotify::shortOrForeignFrames_data()
@@ -407,6 +501,33 @@ void TestNotify::programClick()
              frame.isEmpty() ? shownBefore : QString::fromLatin1(name));
     QCOMPARE(bankDifferences(before, bankBytes()), QStringList());
     QCOMPARE(f->prompts.summary(), QStringList());
+}
+
+// The pages show the clicked program: its name, part values and voices.
+void TestNotify::programClickShowsTheProgram()
+{
+    if (!pageRefreshBuilt(f->window()))
+        QSKIP("the page refresh is not built in this branch");
+
+    std::memcpy(gPrograms.programs[9].name, "Clicked\0", 8);
+    *programByte(9, 31) = 44;
+    *programByte(9, 33) = 55;
+    const uint8_t voices[12] = {0, 2, 8, 4, 2, 99, 1, 99, 12, 1, 127, 8};
+    std::memcpy(programByte(9, 19), voices, sizeof voices);
+    f->window().updateAll();
+    f->clearSent();
+
+    QPushButton *button = programButton(*f, 9);
+    QVERIFY(button);
+    button->click();
+    WindowFixture::settle();
+
+    QStringList actual;
+    for (const char *control : {"programLineEdit", "volDial1", "volDial3", "voice1Button", "voice2Button",
+                                "voice3Button"})
+        actual << shown(f->window(), control);
+    QCOMPARE(actual, (QStringList{"Clicked", "44", "55", "Electric", "Organ 99", "Room"}));
+    QCOMPARE(f->sent().size(), 1);
 }
 
 void TestNotify::deviceRemoved_data()

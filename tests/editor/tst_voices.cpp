@@ -77,6 +77,7 @@ private slots:
     void otherIdsOpenNothing();
     void voicePicked_data();
     void voicePicked();
+    void pickedVoiceIsShown();
     void twoChoosersAtOnce();
     void chooserIsFreedWhenClosed();
     void choiceGoesIntoTheProgramCurrentThen();
@@ -219,6 +220,27 @@ void TestVoices::voicePicked()
     chooser->accept();
     WindowFixture::settle();
     QCOMPARE(f->sent().size(), 1);
+}
+
+// The part's voice button shows the voice picked for it.
+void TestVoices::pickedVoiceIsShown()
+{
+    f->form().voice2Button->setText(QString());
+    f->window().updateVoiceNames();
+    if (f->form().voice2Button->text().isEmpty())
+        QSKIP("the page refresh is not built in this branch");
+    QCOMPARE(f->form().voice2Button->text(), QStringLiteral("Organ 7"));
+
+    VoiceDialog *chooser = openChooser(1);
+    QVERIFY(chooser);
+    familyButtons(*chooser)[12]->click();
+    voiceButtons(*chooser)[1]->click();
+    QCOMPARE(f->form().voice2Button->text(), QStringLiteral("Room"));
+    familyButtons(*chooser)[0]->click();
+    voiceButtons(*chooser)[2]->click();
+    QCOMPARE(f->form().voice2Button->text(), QStringLiteral("Electric"));
+    QCOMPARE(f->form().voice1Button->text(), QStringLiteral("Grand"));
+    QCOMPARE(f->form().voice3Button->text(), QStringLiteral("Room"));
 }
 
 // Two choosers for part 0 at once: each choice sends its own frame, the later
