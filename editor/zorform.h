@@ -25,6 +25,7 @@
 #include "presettypes.h"
 #include "qmyparametriceq.h"
 
+class QAbstractButton;
 class QCloseEvent;
 class QEvent;
 class QFile;
@@ -124,6 +125,11 @@ public slots:
     void closeProgressDialog();
     void about();
     void manual();
+
+public:
+    // Where manual() puts the manual before opening it: a folder of the
+    // user's own.
+    static QString manualPath();
 
 private:
     // (members of this section)
@@ -389,6 +395,10 @@ private slots:
     void on_secondRevSendDial_sliderMoved(int position);
 
 private:
+    // Checks one of the three insert radio buttons of the Debug page and
+    // clears the other two, without their signals.
+    void selectInsertRadioButton(QAbstractButton *selected);
+
     // (members of this section)
 
     // ---------------------------------------------------------------------
