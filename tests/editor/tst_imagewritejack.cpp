@@ -5,11 +5,12 @@
 // restarts into the application under its own names, and the window counts
 // down from 15 to 0 and connects again on the sixteenth tick.
 //
-// Link time and the countdown run five times faster; the module program
-// keeps real time. So that its restarts never race the scaled pauses, the
-// test lets the module finish each restart at the point where the window
-// waits for it: the pause after the request for programming mode, and the
-// start of the countdown.
+// The link's waits keep their real length, so that a busy machine answers
+// within them; the countdown runs ten times faster (its one-second tick is
+// checked as requested). So that the module program's restarts never race
+// the window, the test lets the module finish each restart at the point
+// where the window waits for it: the pause after the request for
+// programming mode, and the start of the countdown.
 
 #include <QtTest>
 
@@ -20,6 +21,7 @@
 
 #include "debuglog.h"
 #include "editorrig.h"
+#include "imagewritetexts.h"
 #include "jackserver.h"
 #include "linktime.h"
 #include "moduleprocesspeer.h"
@@ -39,23 +41,11 @@
 namespace {
 
 constexpr int PacketSize = 8192;
+constexpr int CountdownDivisor = 10;
 constexpr int ImageSize = 100000;
 // The application area as the module's loader reports it (the memories'
 // default layout).
 constexpr uint32_t LoadersAppAddr = 0x08080000;
-
-const QString Critical = QStringLiteral(
-    "question|Critical component update|You are about to update a critical system component.\n"
-    "Interrupting this process (power loss, shutdown, restart, or disconnection) may permanently damage the "
-    "machine and render it inoperable.\n\nContinue?");
-
-QStringList countdownTexts()
-{
-    QStringList out;
-    for (int i = 15; i >= 0; --i)
-        out << QStringLiteral("Operation Succesful\nConnecting in %1 ...").arg(i);
-    return out;
-}
 
 } // namespace
 
@@ -116,7 +106,13 @@ void TestImageWriteJack::initTestCase()
     gMidiUtils = link.get();
     window = std::make_unique<ZorForm>(nullptr, &prompts);
     connectWindowAndLink(*window, *link);
-    connect(window.get(), &ZorForm::infoMessage, this, [this](const QString &text) { texts << text; });
+    connect(window.get(), &ZorForm::infoMessage, this, [this](const QString &text) {
+        texts << text;
+        // The connection follows the last count, in the same tick: at the
+        // link's own pace again.
+        if (text == QStringLiteral("Operation Succesful\nConnecting in 0 ..."))
+            LinkClock::setTimeDivisor(1);
+    });
 }
 
 void TestImageWriteJack::cleanupTestCase()
@@ -152,8 +148,11 @@ void TestImageWriteJack::followRestarts(ScopedLinkTime &time)
     time.onRequest = [this](const ScopedLinkTime::Request &r) {
         if (r.use == LinkClock::Pause && r.ms == 3000 && !loaderReady)
             loaderReady = !module.waitForLine("ready loader").isEmpty();
-        if (r.use == LinkClock::Countdown)
+        if (r.use == LinkClock::Countdown) {
             applicationReady = !module.waitForLine("ready application").isEmpty();
+            // The tick's interval is taken right after this.
+            LinkClock::setTimeDivisor(CountdownDivisor);
+        }
     };
 }
 
@@ -167,7 +166,7 @@ QByteArray TestImageWriteJack::readBack(int size)
 
 void TestImageWriteJack::updateApplicationThroughTheChooser()
 {
-    ScopedLinkTime time(5);
+    ScopedLinkTime time(1);
     followRestarts(time);
 
     const QByteArray image = TestImages::controllerImage(TestImages::Controller::Application, ImageSize, 21);
@@ -199,7 +198,7 @@ void TestImageWriteJack::updateApplicationThroughTheChooser()
 
     // The countdown; the connection in the sixteenth tick.
     QTRY_VERIFY_WITH_TIMEOUT(window->isEnabled(), 60000);
-    QCOMPARE(texts.mid(restartAt + 1, 16), countdownTexts());
+    QCOMPARE(texts.mid(restartAt + 1, 16), ImageWriteTexts::countdown());
     QCOMPARE(texts.value(restartAt + 17), QStringLiteral("Connecting to module ..."));
     QCOMPARE(texts.last(), QStringLiteral("Connection succesful"));
     QList<int> ticks;
@@ -211,7 +210,7 @@ void TestImageWriteJack::updateApplicationThroughTheChooser()
 
     QVERIFY(link->isConnected());
     QCOMPARE(prompts.summary().mid(0, 2),
-             QStringList({Critical, "open|Load Application file|Application (*.bin)"}));
+             QStringList({ImageWriteTexts::criticalQuestion(), "open|Load Application file|Application (*.bin)"}));
     QCOMPARE(prompts.summary().mid(3), QStringList{"information|Info|Connection succesful"});
     QVERIFY(PrivateSettings::editor().value("midiInPort").toString().endsWith("MIDIIN2 (Vorpel Zor)"));
     // The module keeps the application the loader wrote.
@@ -220,7 +219,7 @@ void TestImageWriteJack::updateApplicationThroughTheChooser()
 
 void TestImageWriteJack::initInstrumentFindsThePortsByName()
 {
-    ScopedLinkTime time(5);
+    ScopedLinkTime time(1);
     followRestarts(time);
 
     const QByteArray image = TestImages::controllerImage(TestImages::Controller::Application, ImageSize / 2, 33);
@@ -245,7 +244,7 @@ void TestImageWriteJack::initInstrumentFindsThePortsByName()
     log.clear();
 
     QTRY_VERIFY_WITH_TIMEOUT(window->isEnabled(), 60000);
-    QCOMPARE(texts.mid(restartAt + 1, 16), countdownTexts());
+    QCOMPARE(texts.mid(restartAt + 1, 16), ImageWriteTexts::countdown());
     QCOMPARE(texts.value(restartAt + 17), QStringLiteral("Connecting to module ..."));
     // Back on the module's own ports, found by name, without boxes.
     QVERIFY(link->isConnected());

@@ -14,6 +14,7 @@
 
 #include "debuglog.h"
 #include "editorrig.h"
+#include "imagewritetexts.h"
 #include "modulecommands.h"
 #include "privatesettings.h"
 #include "startup.h"
@@ -25,18 +26,6 @@
 namespace {
 
 const QString Warning = QStringLiteral("warning|Warning|");
-const QString Critical = QStringLiteral(
-    "question|Critical component update|You are about to update a critical system component.\n"
-    "Interrupting this process (power loss, shutdown, restart, or disconnection) may permanently damage the "
-    "machine and render it inoperable.\n\nContinue?");
-
-QStringList countdownTexts()
-{
-    QStringList out;
-    for (int i = 15; i >= 0; --i)
-        out << QStringLiteral("Operation Succesful\nConnecting in %1 ...").arg(i);
-    return out;
-}
 
 } // namespace
 
@@ -128,7 +117,7 @@ void TestImageWrites::writeActions()
     if (asks) {
         rig->prompts.questionAnswers.enqueue(false);
         a->trigger();
-        QCOMPARE(rig->prompts.summary(), QStringList{Critical});
+        QCOMPARE(rig->prompts.summary(), QStringList{ImageWriteTexts::criticalQuestion()});
         rig->prompts.clear();
         rig->prompts.questionAnswers.enqueue(true);
     }
@@ -137,7 +126,7 @@ void TestImageWrites::writeActions()
     a->trigger();
     QStringList expected;
     if (asks)
-        expected << Critical;
+        expected << ImageWriteTexts::criticalQuestion();
     expected << QStringLiteral("open|%1|%2").arg(title, filter);
     QCOMPARE(rig->prompts.summary(), expected);
     QCOMPARE(rig->prompts.shown.last().dir, dir->path());
@@ -207,7 +196,7 @@ void TestImageWrites::nothingSentWithoutModule()
 
     QStringList expected;
     if (asks)
-        expected << Critical;
+        expected << ImageWriteTexts::criticalQuestion();
     expected << Warning + "Module not connected";
     QCOMPARE(rig->prompts.summary(), expected);
     QVERIFY(rig->codes().isEmpty());
@@ -238,7 +227,7 @@ void TestImageWrites::writeThenCountdownThenReconnection()
     // The countdown, then the window's connection on the ports of the
     // settings (the module's own names by default).
     QTRY_VERIFY_WITH_TIMEOUT(rig->window->isEnabled(), 20000);
-    QCOMPARE(messages.mid(restartAt, 16), countdownTexts());
+    QCOMPARE(messages.mid(restartAt, 16), ImageWriteTexts::countdown());
     QCOMPARE(messages.value(restartAt + 16), QStringLiteral("Connecting to module ..."));
     QCOMPARE(messages.last(), QStringLiteral("Connection succesful"));
     int countdownRequests = 0;
@@ -297,7 +286,7 @@ void TestImageWrites::initInstrumentReconnectsByPortName()
     rig->rig.module().clearLog();
 
     QTRY_VERIFY_WITH_TIMEOUT(rig->window->isEnabled(), 20000);
-    QCOMPARE(messages.mid(restartAt + 1, 16), countdownTexts());
+    QCOMPARE(messages.mid(restartAt + 1, 16), ImageWriteTexts::countdown());
     QCOMPARE(messages.value(restartAt + 17), QStringLiteral("Connecting to module ..."));
     // Connected on the module's ports, found by their names, without boxes.
     QVERIFY(rig->link.isConnected());
