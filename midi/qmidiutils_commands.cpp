@@ -156,6 +156,11 @@ QStringList QMidiUtils::readSerial()
         qDebug() << "ComGetSerialNum ACKNOLEDGE error!";
         return QStringList();
     }
+    // Never build the id from bytes that this reply did not bring.
+    if (replySize < ModuleIdLength + ModuleSerialLength) {
+        qDebug() << "ComGetSerialNum short reply:" << replySize << "bytes of" << ModuleIdLength + ModuleSerialLength;
+        return QStringList();
+    }
     const char *data = reinterpret_cast<const char *>(replyData);
     return QStringList{QString::fromLatin1(data, ModuleIdLength),
                        QString::fromLatin1(data + ModuleIdLength, ModuleSerialLength)};
@@ -291,13 +296,20 @@ bool QMidiUtils::copyProgramsFromFlashToRam()
 
 uint16_t QMidiUtils::getCurrentProgramIdx()
 {
+    // Failures are told by a value no program has (callers ignore 128 and
+    // above), never as program 0.
     if (!isConnected())
-        return 0;
+        return NoCurrentProgram;
     sendCommand(ComGetCurrentProgram);
-    if (waitForAck(CommandTimeout::Ack))
-        return replyData[0];
-    qDebug() << "ComGetCurrentProgram ACKNOLEDGE error!";
-    return 0;
+    if (!waitForAck(CommandTimeout::Ack)) {
+        qDebug() << "ComGetCurrentProgram ACKNOLEDGE error!";
+        return NoCurrentProgram;
+    }
+    if (replySize < 1) {
+        qDebug() << "ComGetCurrentProgram empty reply";
+        return NoCurrentProgram;
+    }
+    return replyData[0];
 }
 
 QStringList QMidiUtils::getUsbFileList(QString filter, int *error)

@@ -373,7 +373,7 @@ bool QMidiUtils::writeToSamFlash(uint32_t address, uint32_t sizeb, QFile *pFile,
             }
             return reinterpret_cast<uint8_t *>(buffer.data());
         },
-        [this, sizeb](uint32_t done) { emit updateProgress(int(done * 100.0 / sizeb), 0, 100); });
+        [this, sizeb](uint32_t done) { emit updateProgress(transferPercent(done, sizeb), 0, 100); });
 }
 
 bool QMidiUtils::readSoundbankDir()
