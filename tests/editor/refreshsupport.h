@@ -1,0 +1,84 @@
+#ifndef REFRESHSUPPORT_H
+#define REFRESHSUPPORT_H
+
+// Helpers of the refresh tests: program bytes written by offset, a varied
+// bank whose every program differs from the one before in every field the
+// window shows, the form's lists and dial ranges as the window's tables
+// give them, and a spy on the change signals of every widget of the window.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+#include "programs.h"
+
+class QWidget;
+class Ui_ZorForm;
+class ZorForm;
+
+namespace refreshtest {
+
+// Bytes of the current program by offset; u16 fields little-endian.
+uint8_t byteAt(int offset);
+void setByte(int offset, int value);
+int u16At(int offset);
+void setU16(int offset, int value);
+
+// Bytes of program n of the working bank.
+void setProgramByte(int program, int offset, int value);
+
+// Program n of a varied bank: every byte the window shows takes a value in
+// its field's range, and differs from the same byte of program n - 1.
+TProgram variedProgram(int n);
+
+// The working bank filled with the 128 varied programs, set-up volumes
+// included; the current program is 0.
+void fillVariedBank();
+
+// Gives the form what the window's tables give it, where the window does not
+// yet: the items of the parameter lists, the ranges of the dials and the
+// four bands of the equaliser plot. A list or dial the window has already
+// set up is left alone.
+void prepareForm(ZorForm &window);
+
+// The ranges of the dials that do not show 0..127.
+struct DialRange
+{
+    const char *name;
+    int min;
+    int max;
+};
+QList<DialRange> dialRanges();
+
+// The items of a parameter list: data value and text, in list order.
+struct ListItem
+{
+    int value;
+    const char *text;
+};
+QList<ListItem> listItems(const QString &listName);
+QStringList parameterLists();
+
+// Counts every change signal of the window's editing widgets (dials, check
+// boxes, lists, line edits but the program name, range sliders, drawbars)
+// and the window's five edit signals, with the names of the senders.
+class ChangeSpy : public QObject
+{
+public:
+    explicit ChangeSpy(ZorForm &window);
+
+    int count() const { return m_senders.size(); }
+    QStringList senders() const { return m_senders; }
+    void clear() { m_senders.clear(); }
+
+private:
+    void note(QObject *sender, const char *what);
+    QStringList m_senders;
+};
+
+} // namespace refreshtest
+
+#endif // REFRESHSUPPORT_H
