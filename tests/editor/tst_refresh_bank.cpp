@@ -47,16 +47,29 @@ public:
         return names;
     }
 
+    // How often the widget of that name was painted.
+    int paints(const QString &name) const
+    {
+        int count = 0;
+        for (auto it = m_paints.cbegin(); it != m_paints.cend(); ++it)
+            if (it.key()->objectName() == name)
+                count += it.value();
+        return count;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType())
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             m_painted.insert(static_cast<QWidget *>(watched));
+            ++m_paints[static_cast<QWidget *>(watched)];
+        }
         return false;
     }
 
 private:
     QSet<QWidget *> m_painted;
+    QHash<QWidget *, int> m_paints;
 };
 
 // The displays that a refresh redraws whatever their values: the envelope
@@ -192,6 +205,57 @@ private slots:
         w().updateAll();
         const QSet<QString> painted = paintedByRefresh(w().findChild<QWidget *>(page));
         QVERIFY2(painted.isEmpty(), qPrintable(QStringList(painted.values()).join(QLatin1Char(' '))));
+    }
+
+    // The displays are redrawn once by a refresh that changes their values:
+    // the envelopes once all their points are set, an LFO display by its
+    // last setter, and a display whose wave byte has no drawn shape as well.
+    void displaysPaintedOncePerRefresh_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("slotByte");   // byte 416
+        QTest::addColumn<int>("waveOffset"); // the display's wave or shape byte
+        QTest::addColumn<int>("wave");
+        QTest::addColumn<QStringList>("displays");
+        QTest::newRow("envelopes") << "editTab" << 0x00 << 354 << 0
+                                   << QStringList{"adrWidget1", "adrWidget2", "adrWidget3"};
+        QTest::newRow("modulation, triangle") << "effectsTab" << 0x00 << 354 << 0 << QStringList{"modLfoPlot"};
+        QTest::newRow("modulation, wave 2") << "effectsTab" << 0x00 << 354 << 2 << QStringList{"modLfoPlot"};
+        QTest::newRow("modulation, wave 3") << "effectsTab" << 0x00 << 354 << 3 << QStringList{"modLfoPlot"};
+        QTest::newRow("tremolo, square") << "effectsTab" << 0x20 << 392 << 1 << QStringList{"tremoloLfoPlot"};
+        QTest::newRow("tremolo, shape 2") << "effectsTab" << 0x20 << 392 << 2 << QStringList{"tremoloLfoPlot"};
+        QTest::newRow("wah") << "effectsTab" << 0x10 << 376 << 3 << QStringList{"wahLfoPlot"};
+    }
+
+    void displaysPaintedOncePerRefresh()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, slotByte);
+        QFETCH(int, waveOffset);
+        QFETCH(int, wave);
+        QFETCH(QStringList, displays);
+        showLarge();
+        // Every effect and part on, so that no enabling changes.
+        for (int offset : {16, 17, 18, 352, 375, 390})
+            setByte(offset, 1);
+        setByte(416, slotByte);
+        setByte(353, 0);
+        setByte(waveOffset, wave);
+        w().updateAll();
+        ui().centralTabWidget->setCurrentWidget(w().findChild<QWidget *>(page));
+        paint();
+
+        // New envelope times and LFO values.
+        for (int p = 0; p < 3; ++p)
+            setByte(71 + 4 * p, byteAt(71 + 4 * p) ^ 1);
+        for (int offset : {357, 359, 361, 386, 388, 393, 395})
+            setU16(offset, u16At(offset) ^ 0x100);
+        PaintRecorder recorder;
+        w().updateAll();
+        paint();
+        for (const QString &display : displays)
+            QVERIFY2(recorder.paints(display) == 1,
+                     qPrintable(QStringLiteral("%1 painted %2 times").arg(display).arg(recorder.paints(display))));
     }
 
     // A program that differs from the shown one in one byte repaints the
