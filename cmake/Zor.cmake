@@ -2,7 +2,9 @@
 #
 # zor_add_library(<target> [LINKS <libs...>])
 #   A static library from every .cpp/.h/.ui of the calling folder (not its
-#   subfolders). The folder is a public include directory.
+#   subfolders). The folder is a public include directory. A folder without
+#   sources is an error: the library would be missing from every target that
+#   links it.
 function(zor_add_library target)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
@@ -10,7 +12,7 @@ function(zor_add_library target)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "${target}: ${CMAKE_CURRENT_SOURCE_DIR} has no sources to build it from")
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -50,21 +50,22 @@ void showSplashMessage(QSplashScreen *splash, const QString &text)
         splash->showMessage(text, Qt::AlignRight | Qt::AlignBottom, Qt::black);
 }
 
+} // namespace
+
 void warnNotConnected(ZorForm &window)
 {
     if (ZorSettings::showNotConnectedWarning())
         window.prompts().warning(&window, QStringLiteral("Warning"), QStringLiteral("Not connected"));
 }
 
-} // namespace
-
 QString scaleFactorFor(const QString &stored)
 {
+    const QString text = stored.trimmed();
     bool ok = false;
-    const double value = stored.trimmed().toDouble(&ok);
+    const double value = text.toDouble(&ok);
     if (!ok || !std::isfinite(value) || value < MinimumScale || value > MaximumScale)
         return QStringLiteral("1.0");
-    return QString::number(value);
+    return text;
 }
 
 void setupApplicationStyle()
@@ -135,6 +136,8 @@ int zorMain(int argc, char **argv, const StartupHooks &hooks)
     QPixmap splashPixmap(QStringLiteral(":/psplash.png"));
     auto *splash = new QSplashScreen(splashPixmap);
     splash->show();
+    if (hooks.splashShown)
+        hooks.splashShown(*splash);
     app.processEvents();
 
     initColorNames();

@@ -22,8 +22,10 @@
 #include <memory>
 
 #include "paramaddress.h"
+#include "presettypes.h"
 #include "qmyparametriceq.h"
 
+class QAbstractButton;
 class QCloseEvent;
 class QEvent;
 class QFile;
@@ -101,6 +103,7 @@ private:
     QHash<QObject *, TParamAddress> lineEditMap;
     QHash<QObject *, TParamAddress> drawbarMap;
     QString lastMessage;
+    QMap<PresetType, QList<TPreset>> presetsMap;
     QMap<int, uint8_t> eqIndexMap;
     QProgressDialog *progressDialog = nullptr;
     bool skipTestEnabled = false;
@@ -120,6 +123,11 @@ public slots:
     void closeProgressDialog();
     void about();
     void manual();
+
+public:
+    // Where manual() puts the manual before opening it: a folder of the
+    // user's own.
+    static QString manualPath();
 
 private:
     // (members of this section)
@@ -377,6 +385,10 @@ private slots:
     void on_secondRevSendDial_sliderMoved(int position);
 
 private:
+    // Checks one of the three insert radio buttons of the Debug page and
+    // clears the other two, without their signals.
+    void selectInsertRadioButton(QAbstractButton *selected);
+
     // (members of this section)
 
     // ---------------------------------------------------------------------
@@ -384,6 +396,14 @@ private:
     // ---------------------------------------------------------------------
 public slots:
     void onActionOpenPreferencesDialogTriggered();
+
+    // The effect preset lists: only clearPresets has an effect.
+    void clearPresets(PresetType type);
+    void initPresets();
+    void loadPreset(PresetType type);
+    void savePreset(PresetType type);
+    void loadPresetsFromDisk();
+    void savePresetsToDisk();
 
 private:
     // (members of this section)

@@ -1,27 +1,116 @@
-// Connection to the module.
+// Connection to the module: the port chooser, the connection sequence and
+// the identification.
 
 #include "zorform.h"
 
+#include <QDebug>
+
+#include "busyguard.h"
+#include "moduleinfo.h"
+#include "programs.h"
+#include "qmidiutils.h"
+#include "userprompts.h"
+#include "zorsettings.h"
+
+namespace {
+
+// Steps of the connection sequence, for the progress.
+constexpr int ConnectionSteps = 6;
+
+} // namespace
+
 QPair<QString, QString> ZorForm::chooseMidiPorts()
 {
-    // not built yet
-    return {};
+    const QStringList inputs = gMidiUtils->midiIn.getPortNames();
+    const QStringList outputs = gMidiUtils->midiOut.getPortNames();
+
+    // Only a name stored earlier, exactly as stored, is preselected.
+    const int outputIndex = ZorSettings::hasMidiOutPort() ? outputs.indexOf(ZorSettings::midiOutPort()) : -1;
+    const int inputIndex = ZorSettings::hasMidiInPort() ? inputs.indexOf(ZorSettings::midiInPort()) : -1;
+
+    return prompts().choosePair(this, QStringLiteral("Choose Midi Device"), QStringLiteral("Input Port:"), inputs,
+                                inputIndex, QStringLiteral("Output Port:"), outputs, outputIndex);
 }
 
 void ZorForm::connectToModule(QString midiInPort, QString midiOutPort, bool infoBoxes)
 {
-    // not built yet
-    Q_UNUSED(midiInPort)
-    Q_UNUSED(midiOutPort)
-    Q_UNUSED(infoBoxes)
+    BusyGuard busy(this);
+
+    const auto step = [this](const QString &text, int number) {
+        message(text);
+        updateProgress(number, 0, ConnectionSteps);
+    };
+    // The box comes before the window is enabled again.
+    const auto fail = [this, infoBoxes](const QString &text) {
+        if (infoBoxes)
+            prompts().warning(this, QStringLiteral("Warning"), text);
+    };
+
+    step(QStringLiteral("Connecting to module ..."), 1);
+    if (!gMidiUtils->connectToModule(midiInPort, midiOutPort, skipTestEnabled, true, false)) {
+        fail(QStringLiteral("Cannot connect to Module"));
+        return;
+    }
+
+    step(QStringLiteral("Loading programs & Wavetable from Flash ..."), 2);
+    if (!gMidiUtils->loadProgramsAndWavetableFromFlash()) {
+        fail(QStringLiteral("Cannot load programs from FLASH memory"));
+        return;
+    }
+
+    step(QStringLiteral("Loading programs from Ram ..."), 3);
+    if (!gMidiUtils->loadProgramsFromRam()) {
+        fail(QStringLiteral("Cannot load programs from RAM memory"));
+        return;
+    }
+
+    step(QStringLiteral("Reading Soundbanks Dir ..."), 4);
+    if (!gMidiUtils->readSoundbankDir()) {
+        fail(QStringLiteral("Cannot read Soundbank Dir"));
+        return;
+    }
+
+    // An index of 128 or more is no program: the module did not answer (or
+    // answered nonsense), and the current index stays. Either way the
+    // pointer is set again, into the bank just loaded.
+    step(QStringLiteral("Getting current program ..."), 5);
+    const uint16_t current = gMidiUtils->getCurrentProgramIdx();
+    if (current < MAX_PROGRAMS)
+        gCurrentProgramIdx = current;
+    setCurrentProgram(gCurrentProgramIdx);
+    qDebug() << "curr program" << gCurrentProgramIdx;
+
+    message(QStringLiteral("Getting serial ..."));
+    const QStringList serial = gMidiUtils->readSerial();
+    if (serial.size() >= 2) {
+        gIdString = serial.at(0);
+        gSerialString = serial.at(1);
+    }
+    qDebug() << "gIdString" << gIdString;
+    qDebug() << "gSerialString" << gSerialString;
+
+    updateAll();
+    step(QStringLiteral("Connection succesful"), 6);
+    if (infoBoxes)
+        prompts().information(this, QStringLiteral("Info"), QStringLiteral("Connection succesful"));
 }
 
 void ZorForm::connectToModule()
 {
-    // not built yet
+    const QPair<QString, QString> ports = chooseMidiPorts();
+    if (ports.first.isEmpty() || ports.second.isEmpty())
+        return;
+
+    showProgressDialog();
+    connectToModule(ports.first, ports.second, true);
+    closeProgressDialog();
 }
 
 void ZorForm::identify()
 {
-    // not built yet
+    BusyGuard busy(this);
+    if (gMidiUtils->identify())
+        about();
+    else
+        prompts().critical(this, QStringLiteral("Info"), QStringLiteral("Identify failed."));
 }

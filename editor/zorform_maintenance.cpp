@@ -2,6 +2,8 @@
 
 #include "zorform.h"
 
+#include "dfuprogrammer.h"
+
 void ZorForm::writeOperation(QString dialogTitle, QString fileFilter, int operation, bool reconnect, bool choosePorts)
 {
     // not built yet
@@ -82,5 +84,5 @@ void ZorForm::onActionCompareParametersFromUsbTriggered()
 
 void ZorForm::dfuProgram()
 {
-    // not built yet
+    DfuProgrammer(prompts(), this, lastSearchDirectory).run();
 }

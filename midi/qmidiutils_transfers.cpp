@@ -288,20 +288,28 @@ bool QMidiUtils::readFromSamFlash(uint32_t address, uint32_t sizeb, uint8_t *pDa
     return true;
 }
 
-bool QMidiUtils::writeToSamFlash(uint32_t address, uint32_t sizeb, uint8_t *pData, uint32_t timeout)
-{
-    if (!isConnected() || (!pData && sizeb != 0))
-        return false;
-    if (!startSamFlashWrite(address))
-        return false;
+namespace {
 
+// The data and the end of a DSP-flash write whose start was acknowledged:
+// chunks of at most SamChunk bytes, each acknowledged, a next-block command
+// after every full block while data remains, then the end command,
+// acknowledged within `timeout`. `chunkAt(done, chunk)` gives the bytes of
+// the next chunk, or null when it has none (the write then fails);
+// `progress(done)` reports before each chunk. The last progress report is in
+// bytes for both writers.
+template<typename ChunkAt, typename Progress>
+bool sendSamFlashData(QMidiUtils &link, uint32_t sizeb, uint32_t timeout, ChunkAt chunkAt, Progress progress)
+{
     uint32_t done = 0;
     uint32_t block = 0;
     while (done < sizeb) {
-        emit updateProgress(int(done), 0, int(sizeb));
+        progress(done);
         const uint32_t chunk = std::min(sizeb - done, SamChunk);
-        sendCommand(ComSamFlashData, uint16_t(chunk), pData + done);
-        if (!waitForAck(CommandTimeout::Ack)) {
+        uint8_t *bytes = chunkAt(done, chunk);
+        if (!bytes)
+            return false;
+        link.sendCommand(ComSamFlashData, uint16_t(chunk), bytes);
+        if (!link.waitForAck(CommandTimeout::Ack)) {
             qDebug() << "samFlashSendData ACKNOLEDGE error!";
             return false;
         }
@@ -311,21 +319,36 @@ bool QMidiUtils::writeToSamFlash(uint32_t address, uint32_t sizeb, uint8_t *pDat
             if (done >= sizeb)
                 break;
             block = 0;
-            sendCommand(ComSamFlashNextBlock);
-            if (!waitForAck(CommandTimeout::Ack)) {
+            link.sendCommand(ComSamFlashNextBlock);
+            if (!link.waitForAck(CommandTimeout::Ack)) {
                 qDebug() << "ACKNOLEDGE error!";
                 return false;
             }
         }
     }
-    emit updateProgress(int(done), 0, int(sizeb));
+    emit link.updateProgress(int(done), 0, int(sizeb));
 
-    sendCommand(ComSamFlashEnd);
-    if (!waitForAck(int(timeout))) {
+    qDebug() << "writeToSamFlash: end of transfer," << done << "bytes sent";
+    link.sendCommand(ComSamFlashEnd);
+    if (!link.waitForAck(int(timeout))) {
         qDebug() << "ACKNOLEDGE error!";
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool QMidiUtils::writeToSamFlash(uint32_t address, uint32_t sizeb, uint8_t *pData, uint32_t timeout)
+{
+    if (!isConnected() || (!pData && sizeb != 0))
+        return false;
+    if (!startSamFlashWrite(address))
+        return false;
+
+    return sendSamFlashData(
+        *this, sizeb, timeout, [pData](uint32_t done, uint32_t) { return pData + done; },
+        [this, sizeb](uint32_t done) { emit updateProgress(int(done), 0, int(sizeb)); });
 }
 
 bool QMidiUtils::writeToSamFlash(uint32_t address, uint32_t sizeb, QFile *pFile, uint32_t timeout)
@@ -335,47 +358,22 @@ bool QMidiUtils::writeToSamFlash(uint32_t address, uint32_t sizeb, QFile *pFile,
     if (!startSamFlashWrite(address))
         return false;
 
-    // The file streams through one chunk buffer, from where it stands.
+    // The file streams through one chunk buffer, from where it stands; the
+    // progress goes in percent.
     std::vector<char> buffer(SamChunk);
-    uint32_t done = 0;
-    uint32_t block = 0;
-    while (done < sizeb) {
-        emit updateProgress(int(done * 100.0 / sizeb), 0, 100);
-        const uint32_t chunk = std::min(sizeb - done, SamChunk);
-        const qint64 got = pFile->read(buffer.data(), chunk);
-        if (got != qint64(chunk)) {
-            // Send nothing that was not read from the file.
-            qDebug() << "writeToSamFlash: the file gave" << got << "bytes of" << chunk << "at" << done << "of"
-                     << sizeb;
-            return false;
-        }
-        sendCommand(ComSamFlashData, uint16_t(chunk), reinterpret_cast<uint8_t *>(buffer.data()));
-        if (!waitForAck(CommandTimeout::Ack)) {
-            qDebug() << "samFlashSendData ACKNOLEDGE error!";
-            return false;
-        }
-        done += chunk;
-        block += chunk;
-        if (block >= SamBlock) {
-            if (done >= sizeb)
-                break;
-            block = 0;
-            sendCommand(ComSamFlashNextBlock);
-            if (!waitForAck(CommandTimeout::Ack)) {
-                qDebug() << "ACKNOLEDGE error!";
-                return false;
+    return sendSamFlashData(
+        *this, sizeb, timeout,
+        [pFile, sizeb, &buffer](uint32_t done, uint32_t chunk) -> uint8_t * {
+            const qint64 got = pFile->read(buffer.data(), chunk);
+            if (got != qint64(chunk)) {
+                // Send nothing that was not read from the file.
+                qDebug() << "writeToSamFlash: the file gave" << got << "bytes of" << chunk << "at" << done << "of"
+                         << sizeb;
+                return nullptr;
             }
-        }
-    }
-    emit updateProgress(int(done), 0, int(sizeb));
-
-    qDebug() << "writeToSamFlash: end of transfer," << done << "bytes sent";
-    sendCommand(ComSamFlashEnd);
-    if (!waitForAck(int(timeout))) {
-        qDebug() << "ACKNOLEDGE error!";
-        return false;
-    }
-    return true;
+            return reinterpret_cast<uint8_t *>(buffer.data());
+        },
+        [this, sizeb](uint32_t done) { emit updateProgress(int(done * 100.0 / sizeb), 0, 100); });
 }
 
 bool QMidiUtils::readSoundbankDir()

@@ -1,11 +1,12 @@
 #include "qmyadsrplot.h"
 
 #include <QApplication>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
 
 #include <cmath>
+
+#include "plotbackground.h"
 
 QMyAdsrPlot::QMyAdsrPlot(QWidget *parent)
     : QWidget(parent)
@@ -71,15 +72,7 @@ void QMyAdsrPlot::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
 
-    // Background.
-    const QColor base = enabled ? pal.color(QPalette::Active, QPalette::Base)
-                                : pal.color(QPalette::Disabled, QPalette::Base);
-    QLinearGradient gradient(0, 0, 0, 350);
-    gradient.setColorAt(0, base);
-    gradient.setColorAt(1, base);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    painter.drawRect(0, 0, w, h);
+    paintPlotBackground(painter, *this);
 
     // Pixel points: each time is a segment length added to the running x.
     const int third = w / 3;

@@ -1,13 +1,14 @@
 #include "qmylfoplot.h"
 
 #include <QApplication>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 
 #include <algorithm>
 #include <cmath>
+
+#include "plotbackground.h"
 
 namespace {
 
@@ -68,15 +69,7 @@ void QMyLfoPlot::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
 
-    // Background.
-    const QColor base = enabled ? pal.color(QPalette::Active, QPalette::Base)
-                                : pal.color(QPalette::Disabled, QPalette::Base);
-    QLinearGradient gradient(0, 0, 0, 350);
-    gradient.setColorAt(0, base);
-    gradient.setColorAt(1, base);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    painter.drawRect(0, 0, width(), height());
+    paintPlotBackground(painter, *this);
 
     painter.setPen(QPen(enabled ? pal.color(QPalette::Active, QPalette::Highlight)
                                 : pal.color(QPalette::Disabled, QPalette::ButtonText),

@@ -1,6 +1,7 @@
 #include "simulatedcontrols.h"
 
 #include "modulecommands.h"
+#include "simulatedmemories.h"
 #include "simulatedmodule.h"
 
 namespace {
@@ -119,4 +120,27 @@ void SimulatedControls::install(SimulatedModule &module)
                          ComSamChipErase, ComSamPcmChecksum, ComSamPanic, ComSamData}) {
         module.setHandler(code, [](const Command &) { return Answer::silence(); });
     }
+}
+
+void SimulatedControls::describe(const SimulatedMemories &memories)
+{
+    const SimulatedMemories::Layout &l = memories.layout();
+    Info &i = information;
+    i.packetSize = memories.packetSize();
+    i.loaderSectorIni = l.loader.sectorIni;
+    i.loaderSectorNum = l.loader.sectorNum;
+    i.loaderAddr = l.loader.address;
+    i.loaderSize = l.loader.size;
+    i.samSectorIni = l.sam.sectorIni;
+    i.samSectorNum = l.sam.sectorNum;
+    i.samAddr = l.sam.address;
+    i.samSize = l.sam.size;
+    i.appSectorIni = l.app.sectorIni;
+    i.appSectorNum = l.app.sectorNum;
+    i.appAddr = l.app.address;
+    i.appSize = l.app.size;
+    i.programSectorIni = l.program.sectorIni;
+    i.programSectorNum = l.program.sectorNum;
+    i.programAddr = l.program.address;
+    i.programSize = l.program.size;
 }

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 
+class SimulatedMemories;
 class SimulatedModule;
 
 class SimulatedControls
@@ -50,6 +51,10 @@ public:
 
     // Sets the handlers on `module`.
     void install(SimulatedModule &module);
+
+    // Makes the information block describe the flash areas and the chunk
+    // size of `memories`, for a module that has both.
+    void describe(const SimulatedMemories &memories);
 
     Info information;
     QByteArray id = QByteArrayLiteral("0123456789ABCDEF01234567");  // 24 characters

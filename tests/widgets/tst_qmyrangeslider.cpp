@@ -177,6 +177,9 @@ void TestQMyRangeSlider::setters_data()
     QTest::newRow("low onto the high end")
         << 0u << 127u << 0u << 59u << int(Low) << 60u << 0u
         << 0u << 127u << 60u << 61u << QStringList{"high 61", "low 60"};
+    QTest::newRow("low exactly on the high end")
+        << 0u << 127u << 0u << 60u << int(Low) << 60u << 0u
+        << 0u << 127u << 60u << 61u << QStringList{"high 61", "low 60"};
     QTest::newRow("high inside")
         << 0u << 127u << 0u << 127u << int(High) << 90u << 0u
         << 0u << 127u << 0u << 90u << QStringList{"high 90"};
@@ -411,6 +414,10 @@ void TestQMyRangeSlider::dragging_data()
         << 64u << 127u << 180 << QList<int>{-30} << 0u << 127u << 0u << QStringList{"low 0"};
     QTest::newRow("high end follows")
         << 10u << 50u << 155 << QList<int>{200} << 10u << 66u << 66u << QStringList{"high 66"};
+    QTest::newRow("low end dragged exactly onto the high value")
+        << 10u << 50u << 20 << QList<int>{150} << 49u << 50u << 49u << QStringList{"low 49"};
+    QTest::newRow("high end dragged exactly onto the low value")
+        << 10u << 50u << 155 << QList<int>{30} << 10u << 11u << 11u << QStringList{"high 11"};
     QTest::newRow("high end stops after the low end")
         << 10u << 50u << 155 << QList<int>{0, -20} << 10u << 11u << 11u << QStringList{"high 11"};
     QTest::newRow("high end past the right edge is limited")

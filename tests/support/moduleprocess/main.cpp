@@ -28,10 +28,14 @@
 //     quit
 //
 // Options: --packet-size N (PacketSize of the information block, default
-// 256), --program N (current program, default 0), --memories.
+// 256), --program N (current program, default 0), --memories, --bank FILE
+// (memories whose working memory and program area hold the 65536-byte bank
+// of FILE, and an application that identifies with the memories' layout, so
+// that an editor connecting loads that bank).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
@@ -250,14 +254,27 @@ int main(int argc, char *argv[])
     parser.addOption({"packet-size", "PacketSize of the information block.", "bytes", "256"});
     parser.addOption({"program", "Current program.", "index", "0"});
     parser.addOption({"memories", "Give the module its memories; its loader identifies with their layout."});
+    parser.addOption({"bank", "Memories holding this bank in RAM and flash.", "file"});
     parser.process(app);
 
     ModuleProcess module;
     module.controls.information.packetSize = uint16_t(parser.value("packet-size").toUInt());
     module.controls.currentProgram = uint8_t(parser.value("program").toUInt());
-    if (parser.isSet("memories")) {
+    if (parser.isSet("memories") || parser.isSet("bank")) {
         module.memories = std::make_unique<SimulatedMemories>(SimulatedMemories::defaultLayout(),
                                                               module.controls.information.packetSize);
+    }
+    if (parser.isSet("bank")) {
+        QFile file(parser.value("bank"));
+        const QByteArray bank = file.open(QIODevice::ReadOnly) ? file.read(SimulatedMemories::ProgramRamSize)
+                                                               : QByteArray();
+        if (bank.size() != int(SimulatedMemories::ProgramRamSize)) {
+            say("error cannot read the bank " + parser.value("bank").toUtf8());
+            return 1;
+        }
+        module.memories->programRam() = bank;
+        module.memories->setProgramImage(bank + QByteArray(int(SimulatedMemories::ProgramRamSize), '\0'));
+        module.controls.describe(*module.memories);
     }
 
     QString error;

@@ -1,0 +1,60 @@
+#ifndef DFUPROGRAMMER_H
+#define DFUPROGRAMMER_H
+
+// Programs the module's controller flash through the controller's USB DFU
+// boot mode, without the MIDI link: asks for the loader, application,
+// programs and DSP firmware files, then runs the DFU console program five
+// times (option bytes, then the four downloads at their flash addresses).
+// It reports to the debug log only.
+//
+// The console program is "dfu/DFUConsole.exe" beside the editor's
+// executable. It is started directly with an argument list, never through a
+// shell. The images are handed to it as copies with fixed names in a private
+// temporary folder that is the program's working directory; the folder and
+// everything in it go when the procedure ends, and the chosen files are never
+// touched.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QProcess;
+class QTemporaryDir;
+class QWidget;
+class UserPrompts;
+
+class DfuProgrammer
+{
+public:
+    enum Result {
+        Cancelled,   // a dialog cancelled or the chosen file missing: nothing started
+        NotFound,    // the console program could not be started
+        Failed,      // a run ended with a code other than the one meaning success
+        Succeeded    // all five runs succeeded
+    };
+
+    // `startFolder` gives the start folder of each file dialog (the window's
+    // lastSearchDirectory); the dialogs store nothing.
+    DfuProgrammer(UserPrompts &prompts, QWidget *parent, std::function<QString()> startFolder);
+
+    Result run();
+
+    // Where the console program is looked for: beside the executable.
+    static QString consoleProgramPath();
+
+    // Exit codes that mean success.
+    static constexpr int OptionBytesOk = 17;
+    static constexpr int DownloadOk = 18;
+
+private:
+    bool chooseFile(const QString &caption, const QString &filter, QString *file);
+    bool execute(QProcess &process, const QStringList &arguments, int *exitCode);
+    bool prepareCopy(const QTemporaryDir &folder, const QString &source, const QString &copyName,
+                     QString *copyPath);
+
+    UserPrompts &m_prompts;
+    QWidget *m_parent;
+    std::function<QString()> m_startFolder;
+};
+
+#endif // DFUPROGRAMMER_H

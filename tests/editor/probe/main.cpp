@@ -1,0 +1,154 @@
+// The editor's start-up and window, run in a process of their own for the
+// tests that need a fresh process (the environment read when the application
+// object is made, the folder of the executable, the order of the log from the
+// first line to the last).
+//
+//   zor_editor_probe window
+//       Builds the main window (as the editor does, without start-up) and
+//       prints what it shows: "menu <title>", "tab <object name>",
+//       "hidden <object name> <0|1>".
+//   zor_editor_probe startup [--module] [--splash-shot <png>] [--window-shot <png>]
+//       Runs the editor's start-up with scripted prompts that answer the exit
+//       question with Yes, prints "probe: ..." lines through the debug log
+//       (so they fall in order with the editor's own lines), closes the
+//       window from the event loop and prints "probe: exit <code>" last.
+//       With --module the simulated module answers in process under the
+//       module's port names.
+//
+// Settings come from XDG_CONFIG_HOME, which the test points at a folder of
+// its own.
+
+#include <QApplication>
+#include <QDebug>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QSplashScreen>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+#include "modulerig.h"
+#include "programs.h"
+#include "qmidiutils.h"
+#include "scriptedprompts.h"
+#include "simulatedcontrols.h"
+#include "simulatedmemories.h"
+#include "startup.h"
+#include "testmidibackend.h"
+#include "zorform.h"
+#include "zorformui.h"
+
+namespace {
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+int printWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestMidiBackend ports;
+    QMidiUtils link;
+    gMidiUtils = &link;
+    ScriptedPrompts prompts;
+    ZorForm window(nullptr, &prompts);
+    Ui_ZorForm *ui = window.form();
+
+    for (QAction *a : ui->menubar->actions())
+        say(QStringLiteral("menu %1").arg(a->text()));
+    for (int i = 0; i < ui->centralTabWidget->count(); ++i)
+        say(QStringLiteral("tab %1").arg(ui->centralTabWidget->widget(i)->objectName()));
+    const QList<QWidget *> watched = {ui->gmReverbGroupBox, ui->reverbPresetComboBox, ui->chorusPresetComboBox,
+                                      ui->groupBox_19,      ui->groupBox_20,          ui->tremoloRateLed,
+                                      ui->modRateLed,       ui->modFastRateLed,       ui->wahLfoRateLed,
+                                      ui->reverbSizeLabel,  ui->reverbSizeComboBox};
+    for (QWidget *w : watched)
+        say(QStringLiteral("hidden %1 %2").arg(w->objectName()).arg(w->isHidden() ? 1 : 0));
+    gMidiUtils = nullptr;
+    return 0;
+}
+
+int runStartup(int argc, char **argv)
+{
+    QString splashShot, windowShot;
+    bool withModule = false;
+    for (int i = 2; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--module"))
+            withModule = true;
+        else if (a == QLatin1String("--splash-shot") && i + 1 < argc)
+            splashShot = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--window-shot") && i + 1 < argc)
+            windowShot = QString::fromLocal8Bit(argv[++i]);
+    }
+
+    // The module's backend must be current before the link is made.
+    std::unique_ptr<ModuleRig> rig;
+    SimulatedMemories memories;
+    SimulatedControls controls;
+    if (withModule) {
+        rig = std::make_unique<ModuleRig>();
+        controls.describe(memories);
+        memories.install(rig->module());
+        controls.install(rig->module());
+        // A valid bank in the module's working memory and flash, made
+        // without a word in the log, which must begin with the editor's own.
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                                                    const QString &) {});
+        initAllPrograms();
+        qInstallMessageHandler(previous);
+        const QByteArray bank(reinterpret_cast<const char *>(&gPrograms), int(sizeof(TPrograms)));
+        memories.programRam() = bank;
+        memories.setProgramImage(bank + QByteArray(65536, '\0'));
+        controls.currentProgram = 17;
+    }
+
+    ScriptedPrompts prompts;
+    prompts.questionAnswers.enqueue(true);
+
+    StartupHooks hooks;
+    hooks.prompts = &prompts;
+    hooks.splashShown = [splashShot](QSplashScreen &splash) {
+        qDebug() << "probe: splash shown" << splash.pixmap().size();
+        QObject::connect(&splash, &QSplashScreen::messageChanged, &splash, [&splash, splashShot](const QString &m) {
+            qDebug() << "probe: splash" << m;
+            if (!splashShot.isEmpty() && m == QLatin1String("Connecting to module ..."))
+                splash.grab().save(splashShot);
+        });
+    };
+    hooks.beforeEventLoop = [&prompts, windowShot](ZorForm &window) {
+        qDebug() << "probe: before event loop";
+        qDebug() << "probe: QT_SCALE_FACTOR" << QString::fromLocal8Bit(qgetenv("QT_SCALE_FACTOR"));
+        qDebug() << "probe: devicePixelRatio" << window.devicePixelRatio();
+        qDebug() << "probe: window" << window.isVisible() << window.isMaximized() << window.isEnabled();
+        qDebug() << "probe: style" << QApplication::style()->name();
+        qDebug() << "probe: prompts" << prompts.summary();
+        QTimer::singleShot(0, &window, [&window, windowShot] {
+            if (!windowShot.isEmpty())
+                window.grab().save(windowShot);
+            qDebug() << "probe: closing";
+            window.close();
+        });
+    };
+    const int code = zorMain(argc, argv, hooks);
+    qDebug() << "probe: prompts at exit" << prompts.summary();
+    qDebug() << "probe: exit" << code;
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "window")
+        return printWindow(argc, argv);
+    if (mode == "startup")
+        return runStartup(argc, argv);
+    std::fprintf(stderr, "usage: %s window | startup [--module] [--splash-shot png] [--window-shot png]\n", argv[0]);
+    return 2;
+}

@@ -1,0 +1,216 @@
+// The real editor where a user runs it: zor-editor under a virtual X server,
+// on a JACK server of the test's own, with the simulated module program on
+// its ports. At start-up the editor connects with the port names of its
+// settings; the module's log shows the whole connection.
+
+#include <QtTest>
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "editorrig.h"
+#include "jackserver.h"
+#include "moduleprocesspeer.h"
+#include "privatesettings.h"
+
+#ifndef SIMULATED_MODULE_PATH
+#error "SIMULATED_MODULE_PATH names the simulated module program"
+#endif
+#ifndef ZOR_EDITOR_PATH
+#error "ZOR_EDITOR_PATH names the editor"
+#endif
+
+namespace {
+
+// A virtual X server on a free display, which it names itself.
+class VirtualDisplay
+{
+public:
+    ~VirtualDisplay() { stop(); }
+
+    bool start(QString *error)
+    {
+        process.setProgram(QStringLiteral("Xvfb"));
+        process.setArguments({"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        process.start();
+        if (!process.waitForStarted(10000)) {
+            *error = QStringLiteral("Xvfb did not start");
+            return false;
+        }
+        QByteArray out;
+        while (!out.contains('\n')) {
+            if (!process.waitForReadyRead(15000)) {
+                *error = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(process.readAllStandardError());
+                return false;
+            }
+            out += process.readAllStandardOutput();
+        }
+        display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+        return true;
+    }
+
+    void stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    QString display;
+
+private:
+    QProcess process;
+};
+
+// Codes in order, runs of the same code counted once.
+QList<QByteArray> distinctCodes(const QList<QByteArray> &lines)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &l : lines) {
+        const QByteArray code = l.split(' ').value(1);
+        if (out.isEmpty() || out.last() != code)
+            out.append(code);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestEditorJack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void connectsAtStartup();
+
+private:
+    // Reads the editor's log until a line contains `text`; false after `ms`.
+    bool waitForEditorLine(const QString &text, int ms = 30000);
+
+    PrivateSettings settingsDir;
+    QTemporaryDir files;
+    VirtualDisplay x;
+    ModuleProcessPeer module;
+    QProcess editor;
+    QString editorLog;
+    // Declared last: destroyed first, should cleanup not run.
+    std::unique_ptr<JackServer> server;
+};
+
+void TestEditorJack::initTestCase()
+{
+    QVERIFY(settingsDir.isValid());
+    QVERIFY(files.isValid());
+    {
+        QSettings s = PrivateSettings::editor();
+        s.clear();
+        s.setValue(QStringLiteral("midiInPort"), QStringLiteral("MIDIIN2 (Vorpel Zor)"));
+        s.setValue(QStringLiteral("midiOutPort"), QStringLiteral("MIDIOUT2 (Vorpel Zor)"));
+    }
+
+    QString error;
+    QVERIFY2(x.start(&error), qPrintable(error));
+
+    server = std::make_unique<JackServer>(QStringLiteral("zor-editor-test"));
+    QVERIFY2(server->start(&error), qPrintable(error));
+
+    // The module holds a bank of its own and plays program 17.
+    const QString bank = files.filePath(QStringLiteral("bank.pre"));
+    {
+        QFile f(bank);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(EditorRig::bankImage(7));
+    }
+    QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
+                          {"--packet-size", "512", "--program", "17", "--bank", bank}, &error),
+             qPrintable(error));
+}
+
+void TestEditorJack::cleanupTestCase()
+{
+    // The server goes first, then the peers.
+    if (server)
+        server->stop();
+    if (editor.state() != QProcess::NotRunning) {
+        editor.terminate();
+        if (!editor.waitForFinished(10000)) {
+            editor.kill();
+            editor.waitForFinished();
+        }
+    }
+    module.stop();
+    x.stop();
+    server.reset();
+}
+
+bool TestEditorJack::waitForEditorLine(const QString &text, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!editorLog.contains(text)) {
+        if (deadline.hasExpired() || editor.state() == QProcess::NotRunning)
+            return false;
+        editor.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        editorLog += QString::fromUtf8(editor.readAll());
+    }
+    return true;
+}
+
+void TestEditorJack::connectsAtStartup()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), settingsDir.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), files.filePath(QStringLiteral("data")));
+    env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    editor.setProcessEnvironment(env);
+    editor.setProcessChannelMode(QProcess::MergedChannels);
+    editor.start(QStringLiteral(ZOR_EDITOR_PATH), {});
+    QVERIFY(editor.waitForStarted(10000));
+
+    // The module sees the whole connection, in order: identification, echo
+    // test, the flash image, the working bank, the sound-bank directory, the
+    // current program and the serial number.
+    QByteArray serial = module.waitForLine("command 2a ", 60000);
+    QVERIFY2(!serial.isEmpty(), qPrintable(module.pending()));
+    QList<QByteArray> commands = module.takeLines("command ");
+    commands.append(serial);
+    const QList<QByteArray> expected = {"2", "24", "1e", "26", "e", "28", "b", "27", "2a"};
+    QCOMPARE(distinctCodes(commands), expected);
+    QCOMPARE(commands.first(), QByteArray("command 2 0 "));
+    QVERIFY(commands.at(1).startsWith("command 24 512 000001000200"));
+    // The directory at 0x40000, 448 bytes.
+    QVERIFY(commands.contains("command e 4 00000400"));
+    QVERIFY(commands.contains("command 28 4 c0010000"));
+
+    // The editor took the module's program and identity.
+    QVERIFY2(waitForEditorLine(QStringLiteral("gSerialString \"ZR00012345\"")), qPrintable(editorLog));
+    QVERIFY2(editorLog.contains(QStringLiteral("curr program 17")), qPrintable(editorLog));
+    QVERIFY(editorLog.contains(QStringLiteral("gIdString \"0123456789ABCDEF01234567\"")));
+    QVERIFY(editorLog.startsWith(QStringLiteral("Version: 1.1.0")));
+
+    // The link stored the full names of the ports it opened.
+    QTRY_VERIFY_WITH_TIMEOUT(PrivateSettings::editor().value(QStringLiteral("midiInPort")).toString().size() > 20,
+                             10000);
+    QSettings s = PrivateSettings::editor();
+    QVERIFY2(s.value(QStringLiteral("midiInPort")).toString().endsWith(QStringLiteral("MIDIIN2 (Vorpel Zor)")),
+             qPrintable(s.value(QStringLiteral("midiInPort")).toString()));
+    QVERIFY(s.value(QStringLiteral("midiOutPort")).toString().endsWith(QStringLiteral("MIDIOUT2 (Vorpel Zor)")));
+
+    // The editor keeps running with its window up.
+    QCOMPARE(editor.state(), QProcess::Running);
+}
+
+QTEST_MAIN(TestEditorJack)
+#include "tst_editorjack.moc"

@@ -1,0 +1,535 @@
+// DFU flashing, the editor's side only: the console program is a stand-in
+// script (dfuconsole_standin.sh) that records how it was run and what it was
+// handed, and ends with the exit codes each test chooses. Nothing here says
+// whether a controller would really be flashed.
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "debuglog.h"
+#include "dfuprogrammer.h"
+#include "privatesettings.h"
+#include "scriptedprompts.h"
+#include "zorsettings.h"
+
+namespace {
+
+const QString OptionBytes = QStringLiteral(
+    "-ob RDP=0xaa BOR_LEV=0x03 WDG_SW=0x01 nRST_STOP=0x01 nRST_STDBY=0x01 WRP0=0x01 WRP1=0x01 WRP2=0x01 "
+    "WRP3=0x01 WRP4=0x01 WRP5=0x01 WRP6=0x01 WRP7=0x01 WRP8=0x01 WRP9=0x01 WRP10=0x01 WRP11=0x01");
+
+// The five command lines, in order.
+const QList<QStringList> Runs = {
+    {"1", "1043", "57105", "1155", OptionBytes},
+    {"2", "1043", "57105", "1155", "134217728", "zor_ldr.bin"},
+    {"2", "1043", "57105", "1155", "135135232", "zor_pre.bin"},
+    {"2", "1043", "57105", "1155", "134479872", "zor_app.bin"},
+    {"2", "1043", "57105", "1155", "134266880", "zor_sam.bin"},
+};
+
+// The four dialogs, in order: "kind|caption|filter".
+const QStringList Dialogs = {
+    "open|Select Loader file|STM32 Loader (*.bin)",
+    "open|Select Application file|STM32 Application (*.bin)",
+    "open|Select Programs file|(*.pre)",
+    "open|Select SAM Firmware file|(*.bin)",
+};
+
+const QStringList SuccessLog = {
+    "status: 17",     "fuse default ok", "zor_ldr.ldr ok", "zor_pre.pre ok", "zor_app.app ok",
+    "zor_sam.fir ok", "",                "DFU update performed successfully ...",
+};
+
+const char *const NotFound = "DFU NOT FOUND : Error ...";
+
+QByteArray makeImage(int seed, int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * seed + (i >> 8) + seed) & 0xFF);
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+class TestDfuProgrammerEditorSide : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void fullSuccess();
+    void failureAtRun_data();
+    void failureAtRun();
+    void cancelledDialog_data();
+    void cancelledDialog();
+    void programMissing_data();
+    void programMissing();
+    void programVanishesBetweenRuns();
+    void imageVanishesBeforeItsCopy_data();
+    void imageVanishesBeforeItsCopy();
+    void sameNamedAndStaleFilesUntouched();
+    void pendingEventsBetweenRuns_data();
+    void pendingEventsBetweenRuns();
+
+private:
+    DfuProgrammer::Result runProgrammer();
+    void answerAll();
+    void removeStandIn();
+
+    // Where the console program belongs: beside the executable.
+    static QString standInPath()
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/dfu/DFUConsole.exe");
+    }
+    QString path(const QString &name) const { return m_work->filePath(name); }
+    int runsMade() const;
+    QString recorded(int run, const QString &what) const;
+    QStringList recordedLines(int run, const QString &what) const;
+    void verifyRunsMade(int count);
+    void verifyNothingLeftBehind();
+    void verifyChosenFilesIntact();
+
+    PrivateSettings m_settings;
+    QByteArray m_systemTmp;
+    QString m_systemCwd;
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    int m_startFolderCalls = 0;
+
+    // The chosen files, in the order of the downloads (loader, programs,
+    // application, firmware), and their contents.
+    QStringList m_chosen;
+    QList<QByteArray> m_contents;
+};
+
+void TestDfuProgrammerEditorSide::initTestCase()
+{
+    QVERIFY(m_settings.isValid());
+    m_systemTmp = qgetenv("TMPDIR");
+    m_systemCwd = QDir::currentPath();
+}
+
+void TestDfuProgrammerEditorSide::init()
+{
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_work->isValid());
+    for (const char *dir : {"tmp", "record", "chosen", "start", "cwd"})
+        QVERIFY(QDir(m_work->path()).mkpath(QString::fromLatin1(dir)));
+
+    // The editor's temporary folders go where the test can see them; the
+    // process's working directory is one the test watches too.
+    qputenv("TMPDIR", QFile::encodeName(path("tmp")));
+    qputenv("DFU_STANDIN_RECORD", QFile::encodeName(path("record")));
+    qunsetenv("DFU_STANDIN_CODES");
+    qunsetenv("DFU_STANDIN_CRASH");
+    qunsetenv("DFU_STANDIN_VANISH");
+    qunsetenv("DFU_STANDIN_REMOVE");
+    QVERIFY(QDir::setCurrent(path("cwd")));
+
+    // The stand-in where the editor looks for the console program.
+    QVERIFY(QDir().mkpath(QFileInfo(standInPath()).path()));
+    QFile::remove(standInPath());
+    QVERIFY(QFile::copy(QStringLiteral(DFU_STANDIN_SCRIPT), standInPath()));
+    QVERIFY(QFile::setPermissions(standInPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    // Four images of different sizes and contents, under names a shell would
+    // take apart.
+    m_chosen = QStringList{path("chosen/loader $(touch pwned).bin"), path("chosen/programs `touch pwned`.pre"),
+                           path("chosen/application; touch pwned.bin"), path("chosen/sam firmware & touch pwned.bin")};
+    m_contents = {makeImage(3, 49152), makeImage(5, 131072), makeImage(7, 200003), makeImage(11, 70001)};
+    for (int i = 0; i < 4; ++i)
+        writeFile(m_chosen[i], m_contents[i]);
+
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_startFolderCalls = 0;
+}
+
+void TestDfuProgrammerEditorSide::cleanup()
+{
+    QDir::setCurrent(m_systemCwd);
+    QDir(QFileInfo(standInPath()).path()).removeRecursively();
+    if (m_systemTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", m_systemTmp);
+    qunsetenv("DFU_STANDIN_RECORD");
+    m_work.reset();
+}
+
+DfuProgrammer::Result TestDfuProgrammerEditorSide::runProgrammer()
+{
+    const QString start = path("start");
+    DfuProgrammer programmer(*m_prompts, nullptr, [this, start] {
+        ++m_startFolderCalls;
+        return start;
+    });
+    return programmer.run();
+}
+
+// The dialogs ask for loader, application, programs, firmware.
+void TestDfuProgrammerEditorSide::answerAll()
+{
+    m_prompts->fileAnswers << m_chosen[0] << m_chosen[2] << m_chosen[1] << m_chosen[3];
+}
+
+void TestDfuProgrammerEditorSide::removeStandIn()
+{
+    QVERIFY(QDir(QFileInfo(standInPath()).path()).removeRecursively());
+    QVERIFY(!QFileInfo::exists(standInPath()));
+}
+
+int TestDfuProgrammerEditorSide::runsMade() const
+{
+    int n = 0;
+    while (QFileInfo::exists(path(QStringLiteral("record/run%1").arg(n + 1))))
+        ++n;
+    return n;
+}
+
+QString TestDfuProgrammerEditorSide::recorded(int run, const QString &what) const
+{
+    return QString::fromUtf8(readFile(path(QStringLiteral("record/run%1/%2").arg(run).arg(what)))).trimmed();
+}
+
+QStringList TestDfuProgrammerEditorSide::recordedLines(int run, const QString &what) const
+{
+    QString text = QString::fromUtf8(readFile(path(QStringLiteral("record/run%1/%2").arg(run).arg(what))));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// The first `count` runs were made with their command lines, each in a
+// private folder of its own holding only that run's copy, equal to the chosen
+// file; no further run was made.
+void TestDfuProgrammerEditorSide::verifyRunsMade(int count)
+{
+    QCOMPARE(runsMade(), count);
+    const QString privateRoot = QDir(path("tmp")).canonicalPath() + QStringLiteral("/zor-dfu-");
+    for (int run = 1; run <= count; ++run) {
+        QCOMPARE(recordedLines(run, "args"), Runs[run - 1]);
+        QCOMPARE(recorded(run, "cwd"), recorded(1, "cwd"));
+        QVERIFY2(recorded(run, "cwd").startsWith(privateRoot), qPrintable(recorded(run, "cwd")));
+        QCOMPARE(recorded(run, "mode"), QStringLiteral("700"));
+        if (run == 1) {
+            QCOMPARE(recordedLines(run, "files"), QStringList());
+            QVERIFY(!QFileInfo::exists(path("record/run1/image")));
+        } else {
+            QCOMPARE(recordedLines(run, "files"), QStringList{Runs[run - 1].last()});
+            QVERIFY2(readFile(path(QStringLiteral("record/run%1/image").arg(run))) == m_contents[run - 2],
+                     qPrintable(QStringLiteral("run %1 was handed another image").arg(run)));
+        }
+    }
+}
+
+// No copy, no folder, nothing in the process's working directory, and no
+// command hidden in a file name ran.
+void TestDfuProgrammerEditorSide::verifyNothingLeftBehind()
+{
+    QCOMPARE(entries(path("tmp")), QStringList());
+    QCOMPARE(entries(path("cwd")), QStringList());
+    if (runsMade() > 0)
+        QVERIFY(!QFileInfo::exists(recorded(1, "cwd")));
+    QDirIterator it(m_work->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QVERIFY2(it.next().section(QLatin1Char('/'), -1) != QLatin1String("pwned"), qPrintable(it.filePath()));
+    QVERIFY(!QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath("pwned")));
+}
+
+void TestDfuProgrammerEditorSide::verifyChosenFilesIntact()
+{
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(readFile(m_chosen[i]) == m_contents[i], qPrintable(m_chosen[i]));
+}
+
+void TestDfuProgrammerEditorSide::fullSuccess()
+{
+    qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
+    answerAll();
+    DebugLog log;
+
+    QCOMPARE(runProgrammer(), DfuProgrammer::Succeeded);
+
+    QCOMPARE(m_prompts->summary(), Dialogs);
+    for (const ScriptedPrompts::Shown &s : m_prompts->shown)
+        QCOMPARE(s.dir, path("start"));
+    QCOMPARE(m_startFolderCalls, 4);
+    QCOMPARE(log.lines(), SuccessLog);
+    verifyRunsMade(5);
+    verifyNothingLeftBehind();
+    verifyChosenFilesIntact();
+    // The DFU dialogs store no folder.
+    QCOMPARE(ZorSettings::searchPath(), QString());
+    QVERIFY(!PrivateSettings::editor().contains("searchPath"));
+}
+
+void TestDfuProgrammerEditorSide::failureAtRun_data()
+{
+    QTest::addColumn<QByteArray>("codes");
+    QTest::addColumn<QByteArray>("crash");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<QStringList>("log");
+
+    const QStringList fuseOk = {"status: 17", "fuse default ok"};
+    QTest::newRow("option bytes end with 18") << QByteArray("18") << QByteArray() << 1
+                                              << QStringList{"status: 18", "fuse  : Error ..."};
+    QTest::newRow("option bytes end with 0") << QByteArray("0") << QByteArray() << 1
+                                             << QStringList{"status: 0", "fuse  : Error ..."};
+    QTest::newRow("option bytes crash")
+        << QByteArray("17") << QByteArray("1") << 1
+        << QStringList{"DFU console program crashed", "status: -1", "fuse  : Error ..."};
+    QTest::newRow("loader ends with 17") << QByteArray("17 17") << QByteArray() << 2
+                                         << fuseOk + QStringList{"zor_ldr.ldr  : Error ..."};
+    QTest::newRow("programs end with 17") << QByteArray("17 18 17") << QByteArray() << 3
+                                          << fuseOk + QStringList{"zor_ldr.ldr ok", "zor_pre.pre  : Error ..."};
+    QTest::newRow("programs crash")
+        << QByteArray("17 18 18") << QByteArray("3") << 3
+        << fuseOk + QStringList{"zor_ldr.ldr ok", "DFU console program crashed", "zor_pre.pre  : Error ..."};
+    QTest::newRow("application ends with 0")
+        << QByteArray("17 18 18 0") << QByteArray() << 4
+        << fuseOk + QStringList{"zor_ldr.ldr ok", "zor_pre.pre ok", "zor_app.app  : Error ..."};
+    QTest::newRow("firmware ends with 1")
+        << QByteArray("17 18 18 18 1") << QByteArray() << 5
+        << fuseOk + QStringList{"zor_ldr.ldr ok", "zor_pre.pre ok", "zor_app.app ok", "zor_sam.fir  : Error ..."};
+}
+
+void TestDfuProgrammerEditorSide::failureAtRun()
+{
+    QFETCH(QByteArray, codes);
+    QFETCH(QByteArray, crash);
+    QFETCH(int, runs);
+    QFETCH(QStringList, log);
+    qputenv("DFU_STANDIN_CODES", codes);
+    if (!crash.isEmpty())
+        qputenv("DFU_STANDIN_CRASH", crash);
+    answerAll();
+    DebugLog debugLog;
+
+    QCOMPARE(runProgrammer(), DfuProgrammer::Failed);
+
+    QCOMPARE(debugLog.lines(), log);
+    verifyRunsMade(runs);
+    verifyNothingLeftBehind();
+    verifyChosenFilesIntact();
+}
+
+void TestDfuProgrammerEditorSide::cancelledDialog_data()
+{
+    QTest::addColumn<int>("dialog");
+    QTest::addColumn<QString>("answer");
+
+    const QString missing = QStringLiteral("chosen/missing.bin");
+    for (int dialog = 1; dialog <= 4; ++dialog) {
+        QTest::addRow("dialog %d cancelled", dialog) << dialog << QString();
+        QTest::addRow("dialog %d names a missing file", dialog) << dialog << missing;
+        QTest::addRow("dialog %d names a folder", dialog) << dialog << QStringLiteral("chosen");
+    }
+}
+
+void TestDfuProgrammerEditorSide::cancelledDialog()
+{
+    QFETCH(int, dialog);
+    QFETCH(QString, answer);
+    qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
+    const QStringList inDialogOrder = {m_chosen[0], m_chosen[2], m_chosen[1], m_chosen[3]};
+    for (int i = 1; i < dialog; ++i)
+        m_prompts->fileAnswers << inDialogOrder[i - 1];
+    m_prompts->fileAnswers << (answer.isEmpty() ? answer : path(answer));
+    for (int i = dialog; i < 4; ++i)
+        m_prompts->fileAnswers << inDialogOrder[i];
+    DebugLog log;
+
+    QCOMPARE(runProgrammer(), DfuProgrammer::Cancelled);
+
+    QCOMPARE(m_prompts->summary(), Dialogs.mid(0, dialog));
+    QCOMPARE(log.lines(), QStringList());
+    verifyRunsMade(0);
+    verifyNothingLeftBehind();
+    verifyChosenFilesIntact();
+}
+
+void TestDfuProgrammerEditorSide::programMissing_data()
+{
+    QTest::addColumn<bool>("inWorkingDirectory");
+    QTest::newRow("nowhere") << false;
+    // Only beside the executable counts, never the current folder.
+    QTest::newRow("only in the working directory") << true;
+}
+
+void TestDfuProgrammerEditorSide::programMissing()
+{
+    QFETCH(bool, inWorkingDirectory);
+    qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
+    if (inWorkingDirectory) {
+        QVERIFY(QDir().mkpath(path("cwd/dfu")));
+        QVERIFY(QFile::copy(standInPath(), path("cwd/dfu/DFUConsole.exe")));
+    }
+    removeStandIn();
+    answerAll();
+    DebugLog log;
+
+    QCOMPARE(runProgrammer(), DfuProgrammer::NotFound);
+
+    QCOMPARE(m_prompts->summary(), Dialogs);
+    QCOMPARE(log.lines(), QStringList{NotFound});
+    verifyRunsMade(0);
+    if (inWorkingDirectory)
+        QVERIFY(QDir(path("cwd/dfu")).removeRecursively());
+    verifyNothingLeftBehind();
+    verifyChosenFilesIntact();
+}
+
+// The console program disappears after the loader: the programs run cannot
+// start, and its copy goes with the private folder.
+void TestDfuProgrammerEditorSide::programVanishesBetweenRuns()
+{
+    qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
+    qputenv("DFU_STANDIN_VANISH", "2");
+    answerAll();
+    DebugLog log;
+
+    QCOMPARE(runProgrammer(), DfuProgrammer::NotFound);
+
+    QCOMPARE(log.lines(), (QStringList{"status: 17", "fuse default ok", "zor_ldr.ldr ok", NotFound}));
+    verifyRunsMade(2);
+    verifyNothingLeftBehind();
+    verifyChosenFilesIntact();
+}
+
+// A chosen image removed after its dialog: its copy cannot be made, so its
+// download fails without a run, and nothing later is flashed.
+void TestDfuProgrammerEditorSide::imageVanishesBeforeItsCopy_data()
+{
+    QTest::addColumn<int>("image");
+    QTest::addColumn<QStringList>("downloaded");
+    QTest::addColumn<QString>("copyName");
+    QTest::addColumn<QString>("errorText");
+
+    QTest::newRow("loader") << 0 << QStringList() << "zor_ldr.bin" << "zor_ldr.ldr  : Error ...";
+    QTest::newRow("programs") << 1 << QStringList{"zor_ldr.ldr ok"} << "zor_pre.bin" << "zor_pre.pre  : Error ...";
+    QTest::newRow("firmware") << 3 << QStringList{"zor_ldr.ldr ok", "zor_pre.pre ok", "zor_app.app ok"}
+                              << "zor_sam.bin" << "zor_sam.fir  : Error ...";
+}
+
+void TestDfuProgrammerEditorSide::imageVanishesBeforeItsCopy()
+{
+    QFETCH(int, image);
+    QFETCH(QStringList, downloaded);
+    QFETCH(QString, copyName);
+    QFETCH(QString, errorText);
+    qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
+    qputenv("DFU_STANDIN_REMOVE", QFile::encodeName(m_chosen[image]));
+    answerAll();
+    DebugLog log;
+
+    QCOMPARE(runProgrammer(), DfuProgrammer::Failed);
+
+    const QString cannotCopy =
+        QStringLiteral("DFU: cannot copy %1 to %2").arg(QDir::toNativeSeparators(m_chosen[image]), copyName);
+    const QStringList expected = QStringList{"status: 17", "fuse default ok"} + downloaded
+                                 + QStringList{cannotCopy, errorText};
+    QCOMPARE(log.lines(), expected);
+    verifyRunsMade(image + 1);
+    m_contents[image] = QByteArray("<missing>");
+    verifyNothingLeftBehind();
+    verifyChosenFilesIntact();
+}
+
+// Chosen files that carry the copies' names, and old files of those names in
+// the working directory and beside the console program: none is deleted or
+// changed, and the program is handed the chosen contents, never an old file.
+void TestDfuProgrammerEditorSide::sameNamedAndStaleFilesUntouched()
+{
+    qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
+    const QStringList names = {"zor_ldr.bin", "zor_pre.bin", "zor_app.bin", "zor_sam.bin"};
+    const QString programFolder = QFileInfo(standInPath()).path();
+    QStringList stale;
+    for (int i = 0; i < 4; ++i) {
+        m_chosen[i] = path("chosen/") + names[i];
+        writeFile(m_chosen[i], m_contents[i]);
+        stale << path("cwd/") + names[i] << programFolder + QLatin1Char('/') + names[i];
+    }
+    for (const QString &file : stale)
+        writeFile(file, "an image left from an earlier update");
+    answerAll();
+    DebugLog log;
+
+    QCOMPARE(runProgrammer(), DfuProgrammer::Succeeded);
+
+    QCOMPARE(log.lines(), SuccessLog);
+    verifyRunsMade(5);
+    verifyChosenFilesIntact();
+    for (const QString &file : stale)
+        QCOMPARE(readFile(file), QByteArray("an image left from an earlier update"));
+    QCOMPARE(entries(path("tmp")), QStringList());
+}
+
+void TestDfuProgrammerEditorSide::pendingEventsBetweenRuns_data()
+{
+    QTest::addColumn<QByteArray>("codes");
+    QTest::addColumn<QList<int>>("deliveries");
+
+    // The number of runs made when each posted event was delivered: once
+    // after every successful run, once more at the end of a full update.
+    QTest::newRow("full update") << QByteArray("17 18 18 18 18") << QList<int>{1, 2, 3, 4, 5, 5};
+    QTest::newRow("programs fail") << QByteArray("17 18 0") << QList<int>{1, 2};
+    QTest::newRow("option bytes fail") << QByteArray("18") << QList<int>{};
+}
+
+void TestDfuProgrammerEditorSide::pendingEventsBetweenRuns()
+{
+    QFETCH(QByteArray, codes);
+    QFETCH(QList<int>, deliveries);
+    qputenv("DFU_STANDIN_CODES", codes);
+    answerAll();
+
+    // An event waiting in the queue; each delivery posts the next one.
+    QList<int> delivered;
+    bool running = true;
+    std::function<void()> post = [&] {
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                if (!running)
+                    return;
+                delivered << runsMade();
+                post();
+            },
+            Qt::QueuedConnection);
+    };
+    post();
+
+    runProgrammer();
+    running = false;
+    // The last posted event goes before the locals it refers to.
+    QCoreApplication::processEvents();
+    QCOMPARE(delivered, deliveries);
+}
+
+QTEST_GUILESS_MAIN(TestDfuProgrammerEditorSide)
+#include "tst_dfuprogrammer_editorside.moc"
