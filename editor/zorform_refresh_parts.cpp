@@ -92,6 +92,32 @@ void setCheckedRow(const Row<QCheckBox> &boxes, int firstByte)
     boxes.block(false);
 }
 
+// The ranges of the three parts (low, high at firstByte + 2p) on their
+// sliders: the low ends first, then the high ends. The sliders are blocked:
+// one that moves its other end announces the move whatever its signal
+// argument says.
+void setRangeSliders(const Row<QMyRangeSlider> &sliders, int firstByte)
+{
+    sliders.block(true);
+    for (int p = 0; p < 3; ++p)
+        sliders[p]->setLowValue(byteAt(firstByte + 2 * p), true, false);
+    for (int p = 0; p < 3; ++p)
+        sliders[p]->setHighValue(byteAt(firstByte + 2 * p + 1), true, false);
+    sliders.block(false);
+}
+
+// The same ranges as numbers: the three low fields, then the three high ones.
+void setRangeFields(const Row<QLineEdit> &lows, const Row<QLineEdit> &highs, int firstByte)
+{
+    for (int end = 0; end < 2; ++end) {
+        const Row<QLineEdit> &fields = end ? highs : lows;
+        fields.block(true);
+        for (int p = 0; p < 3; ++p)
+            refresh::writeText(fields[p], QString::number(byteAt(firstByte + 2 * p + end)));
+        fields.block(false);
+    }
+}
+
 // The name of the current program: bytes 0..15 up to the first zero byte.
 QString currentProgramName()
 {
@@ -236,23 +262,13 @@ void ZorForm::updateVoiceEnabled()
 void ZorForm::updateNoteRange()
 {
     for (int p = 0; p < 3; ++p)
-        qDebug().noquote() << QStringLiteral("range %1:").arg(p + 1) << int(byteAt(PartKeyRange + 2 * p)) << int(byteAt(PartKeyRange + 2 * p + 1));
+        qDebug().noquote() << QStringLiteral("range %1:").arg(p + 1) << int(byteAt(PartKeyRange + 2 * p))
+                           << int(byteAt(PartKeyRange + 2 * p + 1));
 
-    const Row<QMyRangeSlider> sliders = row(ui->rangeSlider1, ui->rangeSlider2, ui->rangeSlider3);
-    const Row<QMyKeyboard> keyboards = row(ui->rangeKeyboard1, ui->rangeKeyboard2, ui->rangeKeyboard3);
-    const Row<QLineEdit> lows = row(ui->rangeLowLineEdit1, ui->rangeLowLineEdit2, ui->rangeLowLineEdit3);
-    const Row<QLineEdit> highs = row(ui->rangeHighLineEdit1, ui->rangeHighLineEdit2, ui->rangeHighLineEdit3);
-
-    // The sliders are blocked: one that moves its other end announces the
-    // move whatever its signal argument says.
-    sliders.block(true);
-    for (int p = 0; p < 3; ++p)
-        sliders[p]->setLowValue(byteAt(PartKeyRange + 2 * p), true, false);
-    for (int p = 0; p < 3; ++p)
-        sliders[p]->setHighValue(byteAt(PartKeyRange + 2 * p + 1), true, false);
-    sliders.block(false);
+    setRangeSliders(row(ui->rangeSlider1, ui->rangeSlider2, ui->rangeSlider3), PartKeyRange);
 
     // Each keyboard is redrawn once, and only when its range changes.
+    const Row<QMyKeyboard> keyboards = row(ui->rangeKeyboard1, ui->rangeKeyboard2, ui->rangeKeyboard3);
     for (int p = 0; p < 3; ++p) {
         QMyKeyboard *keyboard = keyboards[p];
         const int low = byteAt(PartKeyRange + 2 * p);
@@ -264,37 +280,15 @@ void ZorForm::updateNoteRange()
             keyboard->setHighKey(high, true);
     }
 
-    lows.block(true);
-    for (int p = 0; p < 3; ++p)
-        refresh::writeText(lows[p], QString::number(byteAt(PartKeyRange + 2 * p)));
-    lows.block(false);
-    highs.block(true);
-    for (int p = 0; p < 3; ++p)
-        refresh::writeText(highs[p], QString::number(byteAt(PartKeyRange + 2 * p + 1)));
-    highs.block(false);
+    setRangeFields(row(ui->rangeLowLineEdit1, ui->rangeLowLineEdit2, ui->rangeLowLineEdit3),
+                   row(ui->rangeHighLineEdit1, ui->rangeHighLineEdit2, ui->rangeHighLineEdit3), PartKeyRange);
 }
 
 void ZorForm::updateVelocityRange()
 {
-    const Row<QMyRangeSlider> sliders = row(ui->veloRangeSlider1, ui->veloRangeSlider2, ui->veloRangeSlider3);
-    const Row<QLineEdit> lows = row(ui->veloLowLineEdit1, ui->veloLowLineEdit2, ui->veloLowLineEdit3);
-    const Row<QLineEdit> highs = row(ui->veloHighLineEdit1, ui->veloHighLineEdit2, ui->veloHighLineEdit3);
-
-    sliders.block(true);
-    for (int p = 0; p < 3; ++p)
-        sliders[p]->setLowValue(byteAt(PartVelocityRange + 2 * p), true, false);
-    for (int p = 0; p < 3; ++p)
-        sliders[p]->setHighValue(byteAt(PartVelocityRange + 2 * p + 1), true, false);
-    sliders.block(false);
-
-    lows.block(true);
-    for (int p = 0; p < 3; ++p)
-        refresh::writeText(lows[p], QString::number(byteAt(PartVelocityRange + 2 * p)));
-    lows.block(false);
-    highs.block(true);
-    for (int p = 0; p < 3; ++p)
-        refresh::writeText(highs[p], QString::number(byteAt(PartVelocityRange + 2 * p + 1)));
-    highs.block(false);
+    setRangeSliders(row(ui->veloRangeSlider1, ui->veloRangeSlider2, ui->veloRangeSlider3), PartVelocityRange);
+    setRangeFields(row(ui->veloLowLineEdit1, ui->veloLowLineEdit2, ui->veloLowLineEdit3),
+                   row(ui->veloHighLineEdit1, ui->veloHighLineEdit2, ui->veloHighLineEdit3), PartVelocityRange);
 }
 
 void ZorForm::updateMorphing()

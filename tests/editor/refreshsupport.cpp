@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QSlider>
+#include <QTest>
 
 #include <cstring>
 
@@ -47,93 +48,51 @@ namespace {
 // The colour keys that have a name (16 has none).
 const int kColourKeys[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19};
 
-// One shown field of the program: its offset, whether it is a 14-bit value,
-// and the count of its values (0 .. count - 1).
-struct Field
+// Runs of shown fields of the program: bytes from..to (14-bit values at
+// every second byte when u16), each with values 0 .. count - 1.
+struct Fields
 {
-    int offset;
-    bool u16;
+    int from;
+    int to;
     int count;
+    bool u16;
 };
 
-QList<Field> shownFields()
-{
-    QList<Field> fields;
-    const auto bytes = [&](int from, int to, int count) {
-        for (int o = from; o <= to; ++o)
-            fields.append({o, false, count});
-    };
-    const auto words = [&](int from, int to) {
-        for (int o = from; o <= to; o += 2)
-            fields.append({o, true, 16384});
-    };
-    bytes(16, 18, 2);                       // part on
-    for (int p = 0; p < 3; ++p) {
-        bytes(19 + 4 * p, 19 + 4 * p, 13);  // family
-        bytes(20 + 4 * p, 20 + 4 * p, 251); // voice
-        bytes(21 + 4 * p, 22 + 4 * p, 128); // bank, program
-    }
-    bytes(31, 36, 128);                     // volume, reverb send
-    bytes(37, 39, 97);                      // shift
-    bytes(40, 48, 128);                     // tune, pan, chorus send
-    bytes(49, 51, 2);                       // insert
-    bytes(64, 66, 2);                       // sustain
-    bytes(67, 67, 16);                      // morphing control bits
-    bytes(68, 70, 3);                       // morphing slots
-    for (int p = 0; p < 3; ++p)
-        bytes(71 + 4 * p, 73 + 4 * p, 128); // envelope
-    bytes(83, 91, 128);                     // cutoff, dynamic filter, resonance
-    bytes(92, 94, 2);                       // modulation source
-    bytes(293, 293, 5);
-    words(294, 300);
-    bytes(302, 302, 2);
-    words(303, 311);
-    bytes(313, 313, 2);
-    bytes(314, 314, 6);
-    words(315, 321);
-    bytes(323, 323, 2);
-    bytes(324, 327, 8);
-    words(328, 350);
-    bytes(352, 352, 2);
-    bytes(353, 353, 5);
-    bytes(354, 354, 2);
-    words(355, 363);
-    bytes(365, 365, 2);
-    words(366, 372);
-    bytes(374, 374, 5);
-    bytes(375, 375, 2);
-    bytes(376, 376, 4);
-    bytes(377, 377, 2);
-    words(378, 388);
-    bytes(390, 392, 2);
-    words(393, 395);
-    bytes(397, 398, 2);
-    words(399, 407);
-    bytes(409, 409, 2);
-    bytes(410, 410, 128);
-    bytes(411, 411, 2);
-    bytes(412, 412, 12);
-    bytes(413, 415, 128);
-    bytes(417, 417, 2);
-    bytes(421, 421, 2);
-    bytes(422, 422, 3);
-    bytes(423, 423, 8);
-    bytes(424, 429, 128);
-    bytes(437, 437, 2);
-    bytes(438, 438, 3);
-    bytes(439, 439, 128);
-    bytes(440, 440, 8);
-    bytes(442, 442, 8);
-    bytes(443, 449, 128);
-    bytes(454, 462, 128);                   // drawbars
-    bytes(463, 463, 32);
-    bytes(464, 464, 16);
-    bytes(467, 469, 128);
-    bytes(470, 470, 97);                    // organ shift
-    bytes(485, 509, 128);
-    bytes(510, 510, 2);
-    return fields;
-}
+const Fields kShownFields[] = {
+    {16, 18, 2, false},    // part on
+    {19, 19, 13, false},   {23, 23, 13, false},  {27, 27, 13, false},   // families
+    {20, 20, 251, false},  {24, 24, 251, false}, {28, 28, 251, false},  // voices
+    {21, 22, 128, false},  {25, 26, 128, false}, {29, 30, 128, false},  // bank, program
+    {31, 36, 128, false},  // volume, reverb send
+    {37, 39, 97, false},   // shift
+    {40, 48, 128, false},  // tune, pan, chorus send
+    {49, 51, 2, false},    // insert
+    {64, 66, 2, false},    // sustain
+    {67, 67, 16, false},   // morphing control bits
+    {68, 70, 3, false},    // morphing slots
+    {71, 73, 128, false},  {75, 77, 128, false}, {79, 81, 128, false},  // envelopes
+    {83, 91, 128, false},  // cutoff, dynamic filter, resonance
+    {92, 94, 2, false},    // modulation source
+    {293, 293, 5, false},  {294, 300, 16384, true},
+    {302, 302, 2, false},  {303, 311, 16384, true},
+    {313, 313, 2, false},  {314, 314, 6, false},  {315, 321, 16384, true},
+    {323, 323, 2, false},  {324, 327, 8, false},  {328, 350, 16384, true},
+    {352, 352, 2, false},  {353, 353, 5, false},  {354, 354, 2, false},  {355, 363, 16384, true},
+    {365, 365, 2, false},  {366, 372, 16384, true}, {374, 374, 5, false},
+    {375, 375, 2, false},  {376, 376, 4, false},  {377, 377, 2, false},  {378, 388, 16384, true},
+    {390, 392, 2, false},  {393, 395, 16384, true},
+    {397, 398, 2, false},  {399, 407, 16384, true},
+    {409, 409, 2, false},  {410, 410, 128, false}, {411, 411, 2, false}, {412, 412, 12, false},
+    {413, 415, 128, false},
+    {417, 417, 2, false},
+    {421, 421, 2, false},  {422, 422, 3, false},  {423, 423, 8, false},  {424, 429, 128, false},
+    {437, 437, 2, false},  {438, 438, 3, false},  {439, 439, 128, false}, {440, 440, 8, false},
+    {442, 442, 8, false},  {443, 449, 128, false},
+    {454, 462, 128, false}, // drawbars
+    {463, 463, 32, false}, {464, 464, 16, false}, {467, 469, 128, false},
+    {470, 470, 97, false}, // organ shift
+    {485, 509, 128, false}, {510, 510, 2, false},
+};
 
 } // namespace
 
@@ -148,14 +107,13 @@ TProgram variedProgram(int n)
 
     // A step that is no multiple of the count moves every field at every
     // program; fields of two values alternate.
-    for (const Field &field : shownFields()) {
-        const int step = field.count > 200 ? 4099 % field.count : 1 + 2 * (field.offset % 3);
-        int value = (n * (step % field.count == 0 ? 1 : step) + field.offset) % field.count;
-        if (field.u16) {
-            bytes[field.offset] = uint8_t(value & 0xFF);
-            bytes[field.offset + 1] = uint8_t(value >> 8);
-        } else {
-            bytes[field.offset] = uint8_t(value);
+    for (const Fields &fields : kShownFields) {
+        for (int offset = fields.from; offset <= fields.to; offset += fields.u16 ? 2 : 1) {
+            const int step = fields.count > 200 ? 4099 % fields.count : 1 + 2 * (offset % 3);
+            const int value = (n * (step % fields.count == 0 ? 1 : step) + offset) % fields.count;
+            bytes[offset] = uint8_t(value & 0xFF);
+            if (fields.u16)
+                bytes[offset + 1] = uint8_t(value >> 8);
         }
     }
 
@@ -332,6 +290,45 @@ ChangeSpy::ChangeSpy(ZorForm &window)
     connect(&window, &ZorForm::voiceVariation16, this, [this, &window] { note(&window, "voiceVariation16"); });
     connect(&window, &ZorForm::setupVariation, this, [this, &window] { note(&window, "setupVariation"); });
     connect(&window, &ZorForm::organVariation, this, [this, &window] { note(&window, "organVariation"); });
+}
+
+RefreshWindow::RefreshWindow(Bank bank)
+{
+    prepareForm(window());
+    if (bank == VariedBank) {
+        fillVariedBank();
+    } else {
+        initAllPrograms();
+        setCurrentProgram(0);
+    }
+    m_spy = std::make_unique<ChangeSpy>(window());
+}
+
+RefreshWindow::~RefreshWindow()
+{
+    m_spy.reset();
+    initAllPrograms();
+    setCurrentProgram(0);
+}
+
+bool RefreshWindow::quiet(QString *why)
+{
+    WindowFixture::settle();
+    if (m_spy->count() > 0) {
+        *why = m_spy->senders().join(QLatin1Char(' '));
+        return false;
+    }
+    if (!fixture.sent().isEmpty()) {
+        *why = QStringLiteral("%1 frames sent").arg(fixture.sent().size());
+        return false;
+    }
+    return true;
+}
+
+void RefreshTest::verifyQuiet()
+{
+    QString why;
+    QVERIFY2(r->quiet(&why), qPrintable(why));
 }
 
 void ChangeSpy::note(QObject *sender, const char *what)

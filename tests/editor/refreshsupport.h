@@ -12,8 +12,10 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 #include "programs.h"
+#include "windowfixture.h"
 
 class QWidget;
 class Ui_ZorForm;
@@ -77,6 +79,56 @@ public:
 private:
     void note(QObject *sender, const char *what);
     QStringList m_senders;
+};
+
+// The window of a refresh test (one per test function): the fixture with
+// the form prepared, the working bank initialised or varied, and a spy on
+// every change signal. The bank is initialised again at the end.
+class RefreshWindow
+{
+public:
+    enum Bank { InitialBank, VariedBank };
+    explicit RefreshWindow(Bank bank = InitialBank);
+    ~RefreshWindow();
+
+    WindowFixture fixture;
+    ZorForm &window() { return fixture.window(); }
+    Ui_ZorForm &form() { return fixture.form(); }
+    ChangeSpy &spy() { return *m_spy; }
+
+    // The named child of the window; the test stops when there is none.
+    template <typename T>
+    T *widget(const QString &name)
+    {
+        T *found = window().findChild<T *>(name);
+        if (!found)
+            qFatal("no widget %s", qPrintable(name));
+        return found;
+    }
+
+    // Nothing was signalled by a widget or the window, and the module
+    // received nothing; otherwise why says what was.
+    bool quiet(QString *why);
+
+private:
+    std::unique_ptr<ChangeSpy> m_spy;
+};
+
+// Base of the refresh test classes: the window of the running test and
+// short ways to its widgets. The test class makes r in init and resets it in
+// cleanup.
+class RefreshTest : public QObject
+{
+protected:
+    std::unique_ptr<RefreshWindow> r;
+
+    ZorForm &w() { return r->window(); }
+    Ui_ZorForm &ui() { return r->form(); }
+    template <typename T>
+    T *widget(const QString &name) { return r->widget<T>(name); }
+
+    // Nothing was signalled by a widget or the window, nothing was sent.
+    void verifyQuiet();
 };
 
 } // namespace refreshtest

@@ -79,16 +79,11 @@ const QSet<QString> kDisplays = {"adrWidget1", "adrWidget2", "adrWidget3", "modL
 
 } // namespace
 
-class TestRefreshBank : public QObject
+class TestRefreshBank : public RefreshTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<WindowFixture> f;
-
-    ZorForm &w() { return f->window(); }
-    Ui_ZorForm &ui() { return f->form(); }
-
     // The window shown large enough for every page to show all its widgets.
     void showLarge()
     {
@@ -119,19 +114,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        f = std::make_unique<WindowFixture>();
-        prepareForm(w());
-        fillVariedBank();
-    }
-
-    void cleanup()
-    {
-        f.reset();
-        initAllPrograms();
-        setCurrentProgram(0);
-    }
+    void init() { r = std::make_unique<RefreshWindow>(RefreshWindow::VariedBank); }
+    void cleanup() { r.reset(); }
 
     // The bank generator's promise that the benchmark and these tests rely
     // on: each program differs from the one before in every shown byte.
@@ -166,7 +150,7 @@ private slots:
         }
         QVERIFY2(spy.count() == 0, qPrintable(spy.senders().join(QLatin1Char(' '))));
         WindowFixture::settle();
-        QVERIFY(f->sent().isEmpty());
+        QVERIFY(r->fixture.sent().isEmpty());
         QVERIFY(QByteArray(reinterpret_cast<const char *>(&gPrograms), sizeof gPrograms) == bank);
     }
 

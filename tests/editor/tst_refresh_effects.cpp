@@ -55,32 +55,12 @@ double quality(int field)
 
 } // namespace
 
-class TestRefreshEffects : public QObject
+class TestRefreshEffects : public RefreshTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<WindowFixture> f;
-    std::unique_ptr<ChangeSpy> spy;
-
-    ZorForm &w() { return f->window(); }
-    Ui_ZorForm &ui() { return f->form(); }
-    template <typename T>
-    T *widget(const QString &name)
-    {
-        T *found = w().findChild<T *>(name);
-        if (!found)
-            qFatal("no widget %s", qPrintable(name));
-        return found;
-    }
     QWidget *any(const QString &name) { return widget<QWidget>(name); }
-
-    void verifyQuiet()
-    {
-        QVERIFY2(spy->count() == 0, qPrintable(spy->senders().join(QLatin1Char(' '))));
-        WindowFixture::settle();
-        QVERIFY(f->sent().isEmpty());
-    }
 
     // The plot's curve of band b equals the expected one.
     void verifyBandCurve(int b, const QList<QPointF> &expected)
@@ -96,20 +76,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        f = std::make_unique<WindowFixture>();
-        prepareForm(w());
-        initAllPrograms();
-        setCurrentProgram(0);
-        spy = std::make_unique<ChangeSpy>(w());
-    }
-
-    void cleanup()
-    {
-        spy.reset();
-        f.reset();
-    }
+    void init() { r = std::make_unique<RefreshWindow>(); }
+    void cleanup() { r.reset(); }
 
     // --- Insert chain values ------------------------------------------------
 
@@ -667,7 +635,7 @@ private slots:
         ui().reverbGmSizeComboBox->setCurrentIndex(0);
         ui().reverbPresetComboBox->setCurrentIndex(3);
         ui().chorusPresetComboBox->setCurrentIndex(5);
-        spy->clear();
+        r->spy().clear();
         fillVariedBank();
         for (int n : {0, 1, 2}) {
             setCurrentProgram(uint16_t(n));

@@ -21,50 +21,16 @@
 
 using namespace refreshtest;
 
-class TestRefreshParts : public QObject
+class TestRefreshParts : public RefreshTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<WindowFixture> f;
-    std::unique_ptr<ChangeSpy> spy;
-
-    ZorForm &w() { return f->window(); }
-    Ui_ZorForm &ui() { return f->form(); }
-    template <typename T>
-    T *widget(const QString &name)
-    {
-        T *found = w().findChild<T *>(name);
-        if (!found)
-            qFatal("no widget %s", qPrintable(name));
-        return found;
-    }
     QMyDial *dial(const QString &name) { return widget<QMyDial>(name); }
 
-    // Nothing was signalled by a widget or the window, nothing was sent.
-    void verifyQuiet()
-    {
-        QVERIFY2(spy->count() == 0, qPrintable(spy->senders().join(QLatin1Char(' '))));
-        WindowFixture::settle();
-        QVERIFY(f->sent().isEmpty());
-    }
-
 private slots:
-    void init()
-    {
-        f = std::make_unique<WindowFixture>();
-        prepareForm(w());
-        initAllPrograms();
-        setCurrentProgram(0);
-        spy = std::make_unique<ChangeSpy>(w());
-    }
-
-    void cleanup()
-    {
-        spy.reset();
-        f.reset();
-        setCurrentProgram(0);
-    }
+    void init() { r = std::make_unique<RefreshWindow>(); }
+    void cleanup() { r.reset(); }
 
     // --- Edit page values ---------------------------------------------------
 
@@ -157,7 +123,7 @@ private slots:
         QFETCH(int, modulationIndex);
 
         ui().colorComboBox->setCurrentIndex(3);
-        spy->clear();
+        r->spy().clear();
         setByte(292, colour);
         setByte(93, modulation);
         w().updateVoiceValues();
@@ -178,7 +144,7 @@ private slots:
         QCOMPARE(ui().rangeSlider1->highValue(), 59u);
         setByte(52, 60);
         setByte(53, 127);
-        spy->clear();
+        r->spy().clear();
 
         w().updateNoteRange();
         QCOMPARE(ui().rangeSlider1->lowValue(), 60u);
