@@ -215,6 +215,14 @@ private:
     void setupComboBoxes();
 
     // (members of this section)
+    // The steps of a change of selection.
+    void changeOrganParameter(const TParamAddress &address, uint8_t v);
+    void changeVoiceParameter(const TParamAddress &address, uint8_t v);
+    void applyReverbPreset(int row);
+    void applyChorusPreset(int row);
+    void applyColorName(const QString &name);
+    // Turns the effects of insert slot 1 or 2 off and on for the chosen effect.
+    void switchSlotEffects(int slot, uint8_t choice);
 
     // ---------------------------------------------------------------------
     // zorform_refresh_parts.cpp: refresh of the parts, organ and rotary pages
