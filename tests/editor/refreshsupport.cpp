@@ -281,7 +281,11 @@ ChangeSpy::ChangeSpy(ZorForm &window)
             if (edit != window.form()->programLineEdit && !qobject_cast<QComboBox *>(edit->parentWidget()))
                 connect(edit, &QLineEdit::textChanged, this, [this, edit] { note(edit, "textChanged"); });
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
-            if (button->isCheckable())
+            // A program button that loses its check to the current one says
+            // so; the window acts on clicks of the program list only.
+            if (button->parentWidget() == window.form()->programsScrollAreaWidgetContents)
+                connect(button, &QAbstractButton::clicked, this, [this, button] { note(button, "clicked"); });
+            else if (button->isCheckable())
                 connect(button, &QAbstractButton::toggled, this, [this, button] { note(button, "toggled"); });
         }
     }

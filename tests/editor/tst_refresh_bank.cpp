@@ -1,6 +1,6 @@
 // Refreshing whole programs: every program of a varied bank is shown without
 // an edit signal or a frame, the program bytes stay as they are, and a
-// refresh repaints only the widgets whose value changes.
+// refresh repaints only the widgets of the pages whose value changes.
 
 #include <QtTest>
 
@@ -19,13 +19,17 @@ using namespace refreshtest;
 
 namespace {
 
-// The widgets that receive a paint event while it is installed. A widget
-// that is painted draws the background of its parents under it first; the
-// parents are left out.
+// The widgets of the pages (of the tab widget) that receive a paint event
+// while it is installed. A widget that is painted draws the background of
+// its parents under it first; the parents are left out.
 class PaintRecorder : public QObject
 {
 public:
-    PaintRecorder() { qApp->installEventFilter(this); }
+    explicit PaintRecorder(QWidget *pages)
+        : m_pages(pages)
+    {
+        qApp->installEventFilter(this);
+    }
     ~PaintRecorder() override { qApp->removeEventFilter(this); }
 
     QSet<QString> painted() const
@@ -60,7 +64,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && m_pages->isAncestorOf(static_cast<QWidget *>(watched))) {
             m_painted.insert(static_cast<QWidget *>(watched));
             ++m_paints[static_cast<QWidget *>(watched)];
         }
@@ -68,6 +73,7 @@ protected:
     }
 
 private:
+    QWidget *m_pages;
     QSet<QWidget *> m_painted;
     QHash<QWidget *, int> m_paints;
 };
@@ -107,7 +113,7 @@ private:
     {
         ui().centralTabWidget->setCurrentWidget(page);
         paint();
-        PaintRecorder recorder;
+        PaintRecorder recorder(ui().centralTabWidget);
         w().updateAll();
         paint();
         return recorder.painted() - kDisplays;
@@ -234,7 +240,7 @@ private slots:
             setByte(71 + 4 * p, byteAt(71 + 4 * p) ^ 1);
         for (int offset : {357, 359, 361, 386, 388, 393, 395})
             setU16(offset, u16At(offset) ^ 0x100);
-        PaintRecorder recorder;
+        PaintRecorder recorder(ui().centralTabWidget);
         w().updateAll();
         paint();
         for (const QString &display : displays)

@@ -635,6 +635,8 @@ private slots:
         ui().reverbGmSizeComboBox->setCurrentIndex(0);
         ui().reverbPresetComboBox->setCurrentIndex(3);
         ui().chorusPresetComboBox->setCurrentIndex(5);
+        WindowFixture::settle();
+        r->fixture.clearSent();
         r->spy().clear();
         fillVariedBank();
         for (int n : {0, 1, 2}) {
