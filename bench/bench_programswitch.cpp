@@ -39,7 +39,7 @@ void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 constexpr int kSwitches = 2 * MAX_PROGRAMS;
 
-WindowFixture *gFixture = nullptr;
+refreshtest::RefreshWindow *gWindow = nullptr;
 
 const char *const kPages[] = {"editTab", "effectsTab", "organTab", "rotaryTab", "chorusReverbTab"};
 
@@ -55,10 +55,10 @@ void paint()
 
 void showPage(int page)
 {
-    Ui_ZorForm &ui = gFixture->form();
-    ui.centralTabWidget->setCurrentWidget(gFixture->window().findChild<QWidget *>(kPages[page]));
+    Ui_ZorForm &ui = gWindow->form();
+    ui.centralTabWidget->setCurrentWidget(gWindow->window().findChild<QWidget *>(kPages[page]));
     gCurrentProgramIdx = 0;
-    gFixture->window().updateAll();
+    gWindow->window().updateAll();
     paint();
 }
 
@@ -99,7 +99,7 @@ void BM_ProgramSwitch(benchmark::State &state)
     state.SetLabel(kPages[state.range(0)]);
     timeEach(state, [](int n) {
         gCurrentProgramIdx = uint16_t(n % MAX_PROGRAMS);
-        gFixture->window().updateAll();
+        gWindow->window().updateAll();
     });
 }
 
@@ -112,7 +112,7 @@ void BM_ProgramSwitchRefreshOnly(benchmark::State &state)
         state,
         [](int n) {
             gCurrentProgramIdx = uint16_t(n % MAX_PROGRAMS);
-            gFixture->window().updateAll();
+            gWindow->window().updateAll();
         },
         false);
 }
@@ -140,7 +140,7 @@ void BM_RefreshSlot(benchmark::State &state)
         state,
         [&slot](int n) {
             setCurrentProgram(uint16_t(n % MAX_PROGRAMS));
-            (gFixture->window().*slot.slot)();
+            (gWindow->window().*slot.slot)();
         },
         false);
 }
@@ -151,7 +151,7 @@ void BM_OneProgramLabel(benchmark::State &state)
     state.SetLabel(kPages[state.range(0)]);
     timeEach(state, [](int n) {
         gCurrentProgram->color = uint8_t(n % 2 ? 7 : 9);
-        gFixture->window().updateProgramLabel(gCurrentProgramIdx);
+        gWindow->window().updateProgramLabel(gCurrentProgramIdx);
     });
 }
 
@@ -159,7 +159,7 @@ void BM_OneTextLabel(benchmark::State &state)
 {
     showPage(int(state.range(0)));
     state.SetLabel(kPages[state.range(0)]);
-    auto *page = gFixture->window().findChild<QWidget *>(kPages[state.range(0)]);
+    auto *page = gWindow->window().findChild<QWidget *>(kPages[state.range(0)]);
     QLabel *label = page->findChildren<QLabel *>().value(0);
     timeEach(state, [label](int n) { label->setText(QString::number(n % 2 ? 47 : 74)); });
 }
@@ -179,17 +179,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     qInstallMessageHandler(quiet);
 
-    auto fixture = std::make_unique<WindowFixture>();
-    gFixture = fixture.get();
-    refreshtest::prepareForm(fixture->window());
-    refreshtest::fillVariedBank();
-    fixture->window().resize(1920, 1080);
-    fixture->window().show();
+    auto window = std::make_unique<refreshtest::RefreshWindow>(refreshtest::RefreshWindow::VariedBank);
+    gWindow = window.get();
+    window->window().resize(1920, 1080);
+    window->window().show();
     paint();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    fixture.reset();
+    window.reset();
     return 0;
 }

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMap>
 #include <QSlider>
 #include <QTest>
 
@@ -166,93 +165,8 @@ QList<DialRange> dialRanges()
     return ranges;
 }
 
-namespace {
-
-const QMap<QString, QList<ListItem>> &lists()
-{
-    static const QMap<QString, QList<ListItem>> items = [] {
-        const QList<ListItem> eqBand = {{0, "Off"}, {1, "LP 6 dB"}, {2, "LP 12 dB"}, {3, "Low Shelf"},
-                                        {4, "Peak"}, {5, "High Shelf"}, {6, "HP 6 dB"}, {7, "HP 12 dB"}};
-        const QList<ListItem> morphing = {{0, "Off"}, {1, "First"}, {2, "Second"}};
-        const QList<ListItem> modulation = {{0, "Off"}, {1, "ModWheel"}};
-        QMap<QString, QList<ListItem>> m;
-        m["reverbTypeComboBox"] = {{0, "Room 1"}, {1, "Room 2"}, {2, "Room 3"}, {3, "Hall 1"},
-                                   {4, "Hall 2"}, {5, "Plate"}, {6, "Delay"}, {7, "Pan Delay"}};
-        m["chorusTypeComboBox"] = {{0, "Chorus 1"}, {1, "Chorus 2"}, {2, "Chorus 3"}, {3, "Chorus 4"},
-                                   {4, "Feedback"}, {5, "Flanger"}, {6, "Short Delay"}, {7, "Feedback Delay"}};
-        m["distorsorTypeComboBox"] = {{0, "Overdrive"}, {1, "Distorsion"}, {2, "Fuzz1"},
-                                      {3, "Fuzz2"}, {4, "Tube"}, {5, "Asymmetrical"}};
-        m["eqLowBandComboBox"] = eqBand;
-        m["eqMidLowBandComboBox"] = eqBand;
-        m["eqMidHighBandComboBox"] = eqBand;
-        m["eqHighBandComboBox"] = eqBand;
-        m["modTypeComboBox"] = {{0, "Chorus"}, {1, "Vibrato"}, {2, "Flanger"}, {3, "Phaser"}, {4, "Rotary"}};
-        m["modWaveComboBox"] = {{0, "Triangle"}, {1, "Sine"}};
-        m["wahFilterComboBox"] = {{0, "Low Pass"}, {1, "Band Pass"}};
-        m["wahTypeComboBox"] = {{0, "Dyn up"}, {1, "Dyn down"}, {2, "Dyn up sharp"}, {3, "LFO"}};
-        m["tremoloTypeComboBox"] = {{0, "Mono"}, {1, "Stereo"}};
-        m["tremoloShapeComboBox"] = {{0, "Triangle"}, {1, "Square"}};
-        m["delayTypeComboBox"] = {{0, "Mono"}, {1, "Stereo"}};
-        m["hqDistorsorTypeComboBox"] = {{0, "Linear"}, {1, "Gentle"}, {2, "Overdrive"}, {3, "Light Distortion"},
-                                        {4, "Medium Distortion"}, {5, "Heavy Distortion"}, {6, "Fuzz 1"},
-                                        {7, "Fuzz 2"}, {8, "Smooth Tube"}, {9, "Tube"}, {10, "Rectifier"},
-                                        {11, "Asymmetrical"}};
-        m["chorusWaveComboBox"] = {{0, "Triangle"}, {1, "Sine"}, {2, "Async Sine"}};
-        m["reverbSizeComboBox"] = {{0, "Small"}, {1, "Medium"}, {2, "Large"}};
-        m["insertSlot1ComboBox"] = {{0, "Compressor"}, {1, "Distorsor"}};
-        m["insertSlot2ComboBox"] = {{0, "Modulation"}, {1, "Wah wah"}, {2, "Tremolo"}};
-        m["organVibratoChorusTypeComboBox"] = {{0, "V1"}, {26, "C1"}, {51, "V2"},
-                                               {77, "C2"}, {102, "V3"}, {127, "C3"}};
-        m["organPercussionTypeComboBox"] = {{0, "Second"}, {1, "Third"}};
-        m["organPercussionDecayComboBox"] = {{0, "Slow"}, {1, "Fast"}};
-        m["organPercussionLevelComboBox"] = {{0, "Soft"}, {1, "Normal"}};
-        m["organSlowFastComboBox"] = {{0, "Slow"}, {64, "Brake"}, {127, "Fast"}};
-        m["insertConfigurationComboBox"] = {{0, "Off"}, {1, "Dy->Eq->M/W->T/De"}, {2, "Dy->Eq->M/T/W->De"},
-                                            {3, "Eq->Dy->M/W->T/De"}, {4, "Eq->Dy->M/T/W->De"}};
-        m["voice1MorphingComboBox"] = morphing;
-        m["voice2MorphingComboBox"] = morphing;
-        m["voice3MorphingComboBox"] = morphing;
-        m["modulationComboBox1"] = modulation;
-        m["modulationComboBox2"] = modulation;
-        m["modulationComboBox3"] = modulation;
-        m["reverbGmTypeComboBox"] = {{0, "Off"}, {1, "Room"}, {2, "Hall"}, {3, "Plate 1"}, {4, "Plate 2"}};
-        m["reverbGmSizeComboBox"] = {{0, "Small"}, {1, "Medium"}, {2, "Large"}};
-        return m;
-    }();
-    return items;
-}
-
-} // namespace
-
-QList<ListItem> listItems(const QString &listName)
-{
-    return lists().value(listName);
-}
-
-QStringList parameterLists()
-{
-    return lists().keys();
-}
-
 void prepareForm(ZorForm &window)
 {
-    if (gColorNames.isEmpty())
-        initColorNames();
-
-    for (const QString &name : parameterLists()) {
-        auto *box = window.findChild<QComboBox *>(name);
-        if (!box || box->count() > 0)
-            continue;
-        const QSignalBlocker blocker(box);
-        for (const ListItem &item : listItems(name))
-            box->addItem(QString::fromUtf8(item.text), item.value);
-    }
-    QComboBox *colours = window.form()->colorComboBox;
-    if (colours->count() == 0) {
-        const QSignalBlocker blocker(colours);
-        colours->addItems(gColorNames.values());
-    }
-
     for (const DialRange &range : dialRanges()) {
         auto *dial = window.findChild<QMyDial *>(QString::fromLatin1(range.name));
         if (dial && dial->minimum() == 0 && dial->maximum() == 127)
@@ -294,6 +208,12 @@ ChangeSpy::ChangeSpy(ZorForm &window)
     connect(&window, &ZorForm::voiceVariation16, this, [this, &window] { note(&window, "voiceVariation16"); });
     connect(&window, &ZorForm::setupVariation, this, [this, &window] { note(&window, "setupVariation"); });
     connect(&window, &ZorForm::organVariation, this, [this, &window] { note(&window, "organVariation"); });
+}
+
+RefreshWindow::ColourNames::ColourNames()
+{
+    if (gColorNames.isEmpty())
+        initColorNames();
 }
 
 RefreshWindow::RefreshWindow(Bank bank)

@@ -3,8 +3,8 @@
 
 // Helpers of the refresh tests: program bytes written by offset, a varied
 // bank whose every program differs from the one before in every field the
-// window shows, the form's lists and dial ranges as the window's tables
-// give them, and a spy on the change signals of every widget of the window.
+// window shows, the form's dial ranges as the window's tables give them, and
+// a spy on the change signals of every widget of the window.
 
 #include <QList>
 #include <QObject>
@@ -41,9 +41,8 @@ TProgram variedProgram(int n);
 void fillVariedBank();
 
 // Gives the form what the window's tables give it, where the window does not
-// yet: the items of the parameter lists, the ranges of the dials and the
-// four bands of the equaliser plot. A list or dial the window has already
-// set up is left alone.
+// yet: the ranges of the dials and the four bands of the equaliser plot. A
+// dial the window has already set up is left alone.
 void prepareForm(ZorForm &window);
 
 // The ranges of the dials that do not show 0..127.
@@ -54,15 +53,6 @@ struct DialRange
     int max;
 };
 QList<DialRange> dialRanges();
-
-// The items of a parameter list: data value and text, in list order.
-struct ListItem
-{
-    int value;
-    const char *text;
-};
-QList<ListItem> listItems(const QString &listName);
-QStringList parameterLists();
 
 // Counts every change signal of the window's editing widgets (dials, check
 // boxes, lists, line edits but the program name, range sliders, drawbars)
@@ -91,6 +81,14 @@ public:
     explicit RefreshWindow(Bank bank = InitialBank);
     ~RefreshWindow();
 
+private:
+    // Start-up names the colours before it builds the window.
+    struct ColourNames
+    {
+        ColourNames();
+    } m_colourNames;
+
+public:
     WindowFixture fixture;
     ZorForm &window() { return fixture.window(); }
     Ui_ZorForm &form() { return fixture.form(); }
