@@ -129,6 +129,8 @@ const struct
     {"updateEqPlot", &ZorForm::updateEqPlot},
     {"updateOrganPage", &ZorForm::updateOrganPage},
     {"updateRotaryPage", &ZorForm::updateRotaryPage},
+    {"updateProgramButtons", &ZorForm::updateProgramButtons},
+    {"updateProgramLabels", &ZorForm::updateProgramLabels},
 };
 
 void BM_RefreshSlot(benchmark::State &state)
@@ -168,7 +170,7 @@ void BM_OneTextLabel(benchmark::State &state)
 
 BENCHMARK(BM_ProgramSwitch)->DenseRange(0, 4)->Iterations(kSwitches)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramSwitchRefreshOnly)->DenseRange(0, 2)->Iterations(kSwitches)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefreshSlot)->DenseRange(0, 5)->Iterations(kSwitches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshSlot)->DenseRange(0, 7)->Iterations(kSwitches)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneProgramLabel)->DenseRange(0, 2)->Iterations(kSwitches)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneTextLabel)->DenseRange(0, 2)->Iterations(kSwitches)->Unit(benchmark::kMillisecond);
 
