@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
 
@@ -575,6 +576,21 @@ private slots:
         // Without a progress dialog the label text goes nowhere.
         w().updateProgressLabelText(QStringLiteral("ignored"));
         QVERIFY(w().findChildren<QProgressDialog *>().isEmpty());
+    }
+
+    void progressDialogTakesRangeValueAndText()
+    {
+        w().showProgressDialog();
+        auto *dialog = w().findChild<QProgressDialog *>();
+        QVERIFY(dialog);
+        w().updateProgress(30, 10, 50);
+        QCOMPARE(dialog->minimum(), 10);
+        QCOMPARE(dialog->maximum(), 50);
+        QCOMPARE(dialog->value(), 30);
+        QCOMPARE(ui().progressBar->value(), 30);
+        w().updateProgressLabelText(QStringLiteral("Erasing ..."));
+        QCOMPARE(dialog->labelText(), QStringLiteral("Erasing ..."));
+        w().closeProgressDialog();
     }
 };
 
