@@ -324,6 +324,21 @@ private slots:
 
 private:
     // (members of this section)
+    enum class BankAcceptance {
+        Refused,     // bad header: nothing changed
+        Stored,      // in memory and on the module
+        NotStored,   // in memory only: the store failed (window refreshed, user told)
+    };
+    // Stores both flash images through the guard; shows `failure`, or the
+    // guard's refusal, when nothing was stored.
+    bool storeFlashImages(const QString &failure);
+    // Stores both flash images and has the module reload its RAM from them;
+    // shows the warning of the step that failed.
+    bool storeProgramsAndCopyToRam();
+    // The above, then the current program made current again in the new bank.
+    bool runStoreSequence();
+    // Takes a bank read from a file or the factory resource and stores it.
+    BankAcceptance acceptBank(const QByteArray &data);
 
     // ---------------------------------------------------------------------
     // zorform_maintenance.cpp: image writes, reconnection and DFU flashing

@@ -75,7 +75,10 @@ bool JackServer::start(QString *error, int timeoutMs)
 
     // Ends with the test process, however that ends.
     process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process.start(jackd, { "-n", serverName, "-r", "-d", "dummy", "-r", "48000", "-p", "512" });
+    // Synchronous mode (-S): each cycle waits for every client to finish.
+    // Asynchronously, a client that a busy machine makes late misses its
+    // cycle, and the MIDI events of that cycle are lost with it.
+    process.start(jackd, { "-n", serverName, "-r", "-S", "-d", "dummy", "-r", "48000", "-p", "512" });
     if (!process.waitForStarted(5000))
         return fail("jackd did not start: " + process.errorString());
 

@@ -2,7 +2,7 @@
 #define JACKSERVER_H
 
 // A JACK server of a test's own, on the dummy driver:
-//   jackd -n <name> -r -d dummy -r 48000 -p 512
+//   jackd -n <name> -r -S -d dummy -r 48000 -p 512
 // start() points JACK_DEFAULT_SERVER of this process (and so of every
 // process it starts afterwards) at it and returns once a client can connect.
 // Stop it before any other process of the test; it is also stopped by the
