@@ -31,8 +31,10 @@ class QEvent;
 class QFile;
 class QLabel;
 class QProgressDialog;
+class QTimer;
 class Ui_ZorForm;
 class UserPrompts;
+struct MaintenanceWindow;
 struct TSoundBankDescriptor;
 
 class ZorForm : public QMainWindow
@@ -186,6 +188,8 @@ private slots:
 
 private:
     // (members of this section)
+    // One end of a range slider moved: the lower end (com 7 or 9) or the upper end (dato 8 or 10).
+    void editRangeEnd(uint value, bool upper);
 
     // ---------------------------------------------------------------------
     // zorform_programs.cpp: program list
@@ -363,6 +367,14 @@ private slots:
 
 private:
     // (members of this section)
+    // The window's services as the maintenance procedures use them.
+    MaintenanceWindow maintenanceWindow();
+    // Starts a countdown whose ticks go to `handler`.
+    void startCountdown(void (ZorForm::*handler)());
+    // Whether the last writeOperation wrote its image.
+    bool m_imageWritten = false;
+    // The running countdown's timer (owned by the window), null when none runs.
+    QTimer *m_countdownTimer = nullptr;
 
     // ---------------------------------------------------------------------
     // zorform_soundbanks.cpp: sound-bank installation and removal
