@@ -75,7 +75,10 @@ bool JackServer::start(QString *error, int timeoutMs)
 
     // Ends with the test process, however that ends.
     process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process.start(jackd, { "-n", serverName, "-r", "-d", "dummy", "-r", "48000", "-p", "512" });
+    QStringList arguments{ "-n", serverName, "-r" };
+    if (synchronousTimeoutMs > 0)
+        arguments << "-S" << "-t" << QString::number(synchronousTimeoutMs);
+    process.start(jackd, arguments + QStringList{ "-d", "dummy", "-r", "48000", "-p", "512" });
     if (!process.waitForStarted(5000))
         return fail("jackd did not start: " + process.errorString());
 

@@ -23,6 +23,11 @@ public:
     JackServer(const JackServer &) = delete;
     JackServer &operator=(const JackServer &) = delete;
 
+    // Before start(): the server waits in every cycle until each client has
+    // run (up to `clientTimeoutMs`) instead of going on without it, so that
+    // a client the machine keeps waiting loses no MIDI events (jackd -S -t).
+    void setSynchronous(int clientTimeoutMs) { synchronousTimeoutMs = clientTimeoutMs; }
+
     // On failure `error` says why (jackd missing, exited, not answering).
     bool start(QString *error, int timeoutMs = 15000);
     void stop();
@@ -41,6 +46,7 @@ private:
     QByteArray savedEnv;
     bool envWasSet = false;
     bool envChanged = false;
+    int synchronousTimeoutMs = 0;
 };
 
 #endif // JACKSERVER_H
