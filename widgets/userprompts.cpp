@@ -10,6 +10,11 @@
 
 UserPrompts::~UserPrompts() = default;
 
+bool UserPrompts::plainQuestion(QWidget *parent, const QString &title, const QString &text)
+{
+    return question(parent, title, text);
+}
+
 void QtUserPrompts::warning(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox::warning(parent, title, text);
@@ -30,6 +35,14 @@ bool QtUserPrompts::question(QWidget *parent, const QString &title, const QStrin
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::NoButton)
         == QMessageBox::Yes;
+}
+
+bool QtUserPrompts::plainQuestion(QWidget *parent, const QString &title, const QString &text)
+{
+    // As question(), with the text format fixed instead of guessed.
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void QtUserPrompts::about(QWidget *parent, const QString &title, const QString &text)

@@ -29,6 +29,9 @@ public:
     // A Yes/No question with no default button; true only for Yes (No, or the
     // box closed, is false).
     virtual bool question(QWidget *parent, const QString &title, const QString &text) = 0;
+    // The same question with its text shown as plain text, never as markup:
+    // for texts that carry what a file or the module gave (a bank's name).
+    virtual bool plainQuestion(QWidget *parent, const QString &title, const QString &text);
 
     // The toolkit's About box.
     virtual void about(QWidget *parent, const QString &title, const QString &text) = 0;
@@ -68,6 +71,7 @@ public:
     void information(QWidget *parent, const QString &title, const QString &text) override;
     void critical(QWidget *parent, const QString &title, const QString &text) override;
     bool question(QWidget *parent, const QString &title, const QString &text) override;
+    bool plainQuestion(QWidget *parent, const QString &title, const QString &text) override;
     void about(QWidget *parent, const QString &title, const QString &text) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override;

@@ -656,7 +656,8 @@ void TestSamFlash::sizeZeroRemovesSoundbanks_data()
 {
     QTest::addColumn<int>("address");
     QTest::addColumn<QString>("start");
-    QTest::addColumn<QList<int>>("cleared");
+    QTest::addColumn<QList<int>>("removed");
+    // The module closes the gap of a removed bank.
     QTest::newRow("bank 2") << 2 << "02000000" << QList<int>{2};
     QTest::newRow("all banks") << 0xFFFF << "ffff0000" << QList<int>{1, 2, 3, 4};
 }
@@ -665,7 +666,7 @@ void TestSamFlash::sizeZeroRemovesSoundbanks()
 {
     QFETCH(int, address);
     QFETCH(QString, start);
-    QFETCH(QList<int>, cleared);
+    QFETCH(QList<int>, removed);
 
     MemoryRig r;
     QVERIFY(r.attached);
@@ -678,8 +679,9 @@ void TestSamFlash::sizeZeroRemovesSoundbanks()
     QCOMPARE(progress.values, QList<QList<int>>({{0, 0, 0}}));
 
     QByteArray expected = before;
-    for (int e : cleared)
-        expected.replace(e * 28, 28, QByteArray(28, '\0'));
+    for (int i = removed.size() - 1; i >= 0; --i)
+        expected.remove(removed[i] * 28, 28);
+    expected = expected.leftJustified(448, '\0');
     QCOMPARE(r.memories.soundbankDirectory(), expected);
 }
 

@@ -149,16 +149,18 @@ void TestSimulatedMemories::dspProtocol()
     QCOMPARE(r.data, QByteArray("bbb"));
     QVERIFY(acked(m.handle(M::SamFlashEnd, QByteArray())));
 
-    // A size-0 write removes a directory entry; 0xFFFF all but the factory one.
+    // A size-0 write removes a directory entry, the entries above moving
+    // down; 0xFFFF all but the factory one.
     QVERIFY(m.soundbankDirectory().mid(12, 7) == "Factory");
     QByteArray dir(448, '\0');
     for (int e = 0; e < 16; ++e)
-        dir.replace(e * 28, 2, "ID");
+        dir.replace(e * 28, 3, "ID" + QByteArray(1, char('a' + e)));
     m.setSoundbankDirectory(dir);
     QVERIFY(acked(m.handle(M::SamFlashWriteStart, le32(3))));
     QVERIFY(acked(m.handle(M::SamFlashEnd, QByteArray())));
-    QCOMPARE(m.soundbankDirectory().mid(3 * 28, 28), QByteArray(28, '\0'));
-    QCOMPARE(m.soundbankDirectory().mid(4 * 28, 2), QByteArray("ID"));
+    QCOMPARE(m.soundbankDirectory().mid(3 * 28, 3), QByteArray("IDe"));
+    QCOMPARE(m.soundbankDirectory().mid(14 * 28, 3), QByteArray("IDp"));
+    QCOMPARE(m.soundbankDirectory().mid(15 * 28, 28), QByteArray(28, '\0'));
     QVERIFY(acked(m.handle(M::SamFlashWriteStart, le32(0xFFFF))));
     QVERIFY(acked(m.handle(M::SamFlashEnd, QByteArray())));
     QCOMPARE(m.soundbankDirectory().left(2), QByteArray("ID"));

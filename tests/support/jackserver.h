@@ -23,6 +23,10 @@ public:
     JackServer(const JackServer &) = delete;
     JackServer &operator=(const JackServer &) = delete;
 
+    // Before start(): how long the server, which always runs synchronously,
+    // waits in a cycle for a client (jackd -t), instead of its default.
+    void setSynchronous(int clientTimeoutMs) { synchronousTimeoutMs = clientTimeoutMs; }
+
     // On failure `error` says why (jackd missing, exited, not answering).
     bool start(QString *error, int timeoutMs = 15000);
     void stop();
@@ -41,6 +45,7 @@ private:
     QByteArray savedEnv;
     bool envWasSet = false;
     bool envChanged = false;
+    int synchronousTimeoutMs = 0;
 };
 
 #endif // JACKSERVER_H

@@ -332,12 +332,17 @@ SimulatedMemories::Reply SimulatedMemories::dspStart(bool write, const QByteArra
 {
     if (payload.size() != 4)
         return refuse(QStringLiteral("DSP start: payload of %1 bytes").arg(payload.size()));
+    const uint32_t address = u32At(payload, 0);
+    // An installation needs a free directory entry; its image goes to the
+    // sound-bank area.
+    if (write && address == InstallSoundbank && freeSoundbankEntry() < 0)
+        return refuse(QStringLiteral("sound-bank installation: all directory entries in use"));
     // A transfer left open is abandoned by the next start.
     m_dspState = write ? DspState::Writing : DspState::Reading;
     m_transfer = DspTransfer();
     m_transfer.write = write;
-    m_transfer.address = u32At(payload, 0);
-    m_dspPosition = m_transfer.address;
+    m_transfer.address = address;
+    m_dspPosition = write && address == InstallSoundbank ? nextSoundbankImageAddress() : address;
     m_blockCount = 0;
     return ack();
 }
@@ -399,14 +404,17 @@ SimulatedMemories::Reply SimulatedMemories::dspEnd(const QByteArray &payload)
         return refuse(QStringLiteral("DSP end without a transfer"));
     if (!payload.isEmpty())
         return refuse(QStringLiteral("DSP end: unexpected payload"));
-    if (m_transfer.write && m_transfer.bytes == 0) {
-        // A write without data removes sound banks from the directory.
-        const QByteArray empty(28, '\0');
-        if (m_transfer.address < 16) {
-            setDspAt(SoundbankDirAddress + m_transfer.address * 28, empty);
-        } else if (m_transfer.address == 0xFFFF) {
-            for (uint32_t entry = 1; entry < 16; ++entry)
-                setDspAt(SoundbankDirAddress + entry * 28, empty);
+    if (m_transfer.write && m_transfer.address == InstallSoundbank) {
+        const Reply r = installSoundbank();
+        if (r.code != Ack)
+            return r;
+    } else if (m_transfer.write && m_transfer.bytes == 0) {
+        // A write without data removes sound banks.
+        if (m_transfer.address < uint32_t(SoundbankEntries)) {
+            removeSoundbank(int(m_transfer.address));
+        } else if (m_transfer.address == RemoveAllSoundbanks) {
+            for (int entry = SoundbankEntries - 1; entry >= 1; --entry)
+                removeSoundbank(entry);
         }
     }
     m_dspEnded.append(m_transfer);

@@ -14,10 +14,18 @@
 //     read, 0x09 write), data chunks of 1..32768 bytes (0x28 request, 0x0A
 //     data), a next-block command after every 131072 bytes (0x0C) and an end
 //     (0x0B). The sound-bank directory (16 entries of 28 bytes) lies at
-//     0x40000. A write transfer that ends without data removes sound banks:
-//     address 0..15 clears that directory entry, 0xFFFF clears entries 1..15
-//     (entry 0 is the factory bank). Every other write is stored at its
-//     address as it comes.
+//     0x40000. Writes at some addresses are sound-bank requests, carried out
+//     when the transfer ends (an interrupted one changes no entry):
+//       - address 0 with data installs a bank: the image goes to the next
+//         free place of the sound-bank area (from 0x800000, in 4 KB pages)
+//         and its name (image bytes 444..459) into the first free directory
+//         entry; with all 16 entries in use the start is refused, and so is
+//         an end without data;
+//       - address n (1..15) without data removes bank n: its image is erased
+//         and the entries above it move down one place, closing the gap;
+//       - 0xFFFF without data removes every installed bank (entry 0, the
+//         factory bank, stays).
+//     Every other write is stored at its address as it comes.
 //
 // The protocol is kept strict, so that the editor's side is checked: a
 // command out of turn (data without a start, a chunk crossing a block
@@ -65,6 +73,14 @@ public:
     static constexpr uint32_t DspBlock = 131072;
     static constexpr uint32_t SoundbankDirAddress = 0x40000;
     static constexpr uint32_t SoundbankDirSize = 16 * 28;
+    static constexpr uint32_t SoundbankEntrySize = 28;
+    static constexpr int SoundbankEntries = 16;
+    // Where installed banks are placed, in pages of this size.
+    static constexpr uint32_t SoundbankArea = 0x800000;
+    static constexpr uint32_t SoundbankPage = 0x1000;
+    // Sound-bank requests by address.
+    static constexpr uint32_t InstallSoundbank = 0;
+    static constexpr uint32_t RemoveAllSoundbanks = 0xFFFF;
 
     struct Sector {
         uint32_t address;
@@ -140,6 +156,12 @@ public:
     void setDspAt(uint32_t address, const QByteArray &bytes);
     QByteArray soundbankDirectory() const { return dspAt(SoundbankDirAddress, SoundbankDirSize); }
     void setSoundbankDirectory(const QByteArray &directory);
+    // One directory entry (28 bytes), and its parts.
+    QByteArray soundbankEntry(int entry) const;
+    // The name up to its first NUL (empty for a free entry).
+    QByteArray soundbankEntryName(int entry) const;
+    // Where the entry's image lies in the DSP flash (its flash page).
+    uint32_t soundbankImageAddress(int entry) const;
 
     enum class DspState { Idle, Reading, Writing };
     DspState dspState() const { return m_dspState; }
@@ -169,6 +191,13 @@ private:
     Reply dspWriteData(const QByteArray &payload);
     Reply dspNextBlock(const QByteArray &payload);
     Reply dspEnd(const QByteArray &payload);
+
+    // Sound-bank requests (simulatedsoundbanks.cpp).
+    int freeSoundbankEntry() const;
+    uint32_t nextSoundbankImageAddress() const;
+    Reply installSoundbank();
+    void removeSoundbank(int entry);
+    void eraseSoundbankImage(int entry);
 
     Layout m_layout;
     uint16_t m_packetSize;

@@ -55,6 +55,12 @@ bool ScriptedPrompts::question(QWidget *parent, const QString &title, const QStr
     return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
 }
 
+bool ScriptedPrompts::plainQuestion(QWidget *parent, const QString &title, const QString &text)
+{
+    plainTextShown << int(shown.size());
+    return question(parent, title, text);
+}
+
 void ScriptedPrompts::about(QWidget *parent, const QString &title, const QString &text)
 {
     record({About, title, text, {}, {}, -1, parent});

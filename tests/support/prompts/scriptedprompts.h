@@ -47,6 +47,9 @@ public:
 
     // Everything shown, in order.
     QList<Shown> shown;
+    // Positions in `shown` of the questions asked with their text as plain
+    // text (plainQuestion).
+    QList<int> plainTextShown;
 
     // Called after each prompt is recorded (for tests that act while a box is
     // "open", e.g. check that the window is disabled).
@@ -55,12 +58,17 @@ public:
     QList<Shown> ofKind(Kind kind) const;
     // "kind|title|text" of every prompt, for compact comparisons.
     QStringList summary() const;
-    void clear() { shown.clear(); }
+    void clear()
+    {
+        shown.clear();
+        plainTextShown.clear();
+    }
 
     void warning(QWidget *parent, const QString &title, const QString &text) override;
     void information(QWidget *parent, const QString &title, const QString &text) override;
     void critical(QWidget *parent, const QString &title, const QString &text) override;
     bool question(QWidget *parent, const QString &title, const QString &text) override;
+    bool plainQuestion(QWidget *parent, const QString &title, const QString &text) override;
     void about(QWidget *parent, const QString &title, const QString &text) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override;

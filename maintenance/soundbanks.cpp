@@ -1,0 +1,271 @@
+#include "soundbanks.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "busyguard.h"
+#include "programs.h"
+#include "qmidiutils.h"
+#include "userprompts.h"
+#include "wavetable.h"
+#include "zorsettings.h"
+
+namespace {
+
+const QString WarningTitle = QStringLiteral("Warning");
+
+} // namespace
+
+// ---------------------------------------------------------------- the descriptor of a file
+
+bool extractSoundbankDescriptorFromSbk(QFile *pFile, TSoundBankDescriptor *pDescriptor)
+{
+    using namespace SoundbankFile;
+    if (!pFile || !pDescriptor)
+        return false;
+
+    char header[HeaderSize] = {};
+    const qint64 got = pFile->read(header, HeaderSize);
+    if (got != HeaderSize) {
+        qDebug() << "SOUND BANK ERROR 2 byteread" << got << HeaderSize;
+        return false;
+    }
+    if (std::memcmp(header, Magic, sizeof(Magic)) != 0) {
+        qDebug() << "File error";
+        return false;
+    }
+
+    // 64 bits: twice a 32-bit word count does not wrap, and the file size is
+    // taken as it is.
+    const uint64_t sampleSize = 2 * uint64_t(qFromLittleEndian<uint32_t>(header + SampleWordsOffset));
+    const uint64_t fileSize = uint64_t(std::max<qint64>(pFile->size(), 0));
+    // A file shorter than its bank image has no descriptor at all.
+    if (sampleSize > fileSize || fileSize - sampleSize >= DescriptorLimit) {
+        qDebug() << "sizeDescriptor error";
+        return false;
+    }
+    if (fileSize == sampleSize || sampleSize < MinimumImageSize
+        || sampleSize > std::numeric_limits<uint32_t>::max()) {
+        qDebug() << "sizeSoundBank error";
+        return false;
+    }
+    const uint64_t length = fileSize - sampleSize;
+
+    if (!pFile->seek(qint64(sampleSize))) {
+        qDebug() << "seek error";
+        return false;
+    }
+    std::memset(pDescriptor->descriptor, 0, sizeof(pDescriptor->descriptor));
+    if (pFile->read(pDescriptor->descriptor, qint64(length)) != qint64(length)) {
+        qDebug() << "byteread error";
+        return false;
+    }
+    qDebug() << QByteArray(pDescriptor->descriptor, 4);
+    pDescriptor->descriptorLength = uint32_t(length);
+    pDescriptor->sampleSize = uint32_t(sampleSize);
+    return true;
+}
+
+// ---------------------------------------------------------------- procedures
+
+SoundbankProcedures::SoundbankProcedures(QMidiUtils &link, UserPrompts &prompts, QWidget *window, Hooks hooks)
+    : m_link(link)
+    , m_prompts(prompts)
+    , m_window(window)
+    , m_hooks(std::move(hooks))
+{
+}
+
+void SoundbankProcedures::warn(const QString &text)
+{
+    m_prompts.warning(m_window, WarningTitle, text);
+}
+
+bool SoundbankProcedures::readDirectory()
+{
+    if (m_link.readSoundbankDir())
+        return true;
+    warn(QStringLiteral("Cannot read Soundbank Dir"));
+    return false;
+}
+
+bool SoundbankProcedures::changeCatalogueAndStore(const std::function<void()> &change)
+{
+    // The one place where the sound-bank commands store to the module's
+    // flash: the programs' flash image, unchanged, with the catalogue.
+    change();
+    return m_link.saveProgramsAndWavetableToFlash();
+}
+
+SoundbankProcedures::Result SoundbankProcedures::install()
+{
+    const QString fileName = m_prompts.openFileName(m_window, QStringLiteral("Load Soundbank"),
+                                                    m_hooks.startFolder ? m_hooks.startFolder() : QString(),
+                                                    QStringLiteral("(*.sbk)"));
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return Result::Refused;
+    ZorSettings::setSearchPath(QFileInfo(fileName).absolutePath());
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(QStringLiteral("Cannot read Soundbank file"));
+        return Result::Refused;
+    }
+    return installFile(file);
+}
+
+SoundbankProcedures::Result SoundbankProcedures::installFile(QFile &file)
+{
+    using namespace SoundbankFile;
+
+    char header[HeaderSize] = {};
+    if (file.read(header, HeaderSize) != HeaderSize || std::memcmp(header, Magic, sizeof(Magic)) != 0) {
+        warn(QStringLiteral("Cannot read Soundbank header"));
+        return Result::Refused;
+    }
+
+    char name[NameSize] = {};
+    if (file.seek(NameOffset))
+        file.read(name, NameSize);
+    for (const TSoundBankDirEntry &entry : gSoundbankDir) {
+        if (std::memcmp(entry.name, name, NameSize) == 0) {
+            warn(QStringLiteral("Soundbank already installed"));
+            return Result::Refused;
+        }
+    }
+
+    auto descriptor = std::make_unique<TSoundBankDescriptor>();
+    std::memset(descriptor.get(), 0, sizeof(TSoundBankDescriptor));
+    if (!file.seek(0) || !extractSoundbankDescriptorFromSbk(&file, descriptor.get())) {
+        warn(QStringLiteral("Cannot read Soundbank Descriptor"));
+        return Result::Refused;
+    }
+
+    // The new bank takes the number of the entries in use. Sixteen of them
+    // leave no entry for it, and a catalogue with a bank number of 16 would
+    // be refused as a whole when it is read back.
+    const uint8_t bankNumber = installedSoundbankCount();
+    if (bankNumber >= SOUNDBANK_DIR_ENTRIES) {
+        warn(QStringLiteral("Cannot install Soundbank: all %1 Soundbank entries are in use")
+                 .arg(SOUNDBANK_DIR_ENTRIES));
+        return Result::Refused;
+    }
+    auto voices = std::make_unique<TGmWavetable>();
+    parseVoiceDescriptorData(descriptor->descriptor, int(descriptor->descriptorLength), voices.get(), bankNumber);
+
+    BusyGuard busy(m_window);
+    m_hooks.openProgress();
+
+    if (!writeBank(file, descriptor->sampleSize)) {
+        // The module did not take the bank: the catalogue stays as it is,
+        // and the directory read back shows what the module holds.
+        warn(QStringLiteral("Cannot write to Flash"));
+        file.close();
+        m_hooks.closeProgress();
+        m_hooks.rereadDirectory();
+        return Result::Failed;
+    }
+    file.close();
+
+    const bool stored = changeCatalogueAndStore([&voices] { addSoundbankVoicesToWavetable(voices.get()); });
+    if (!stored)
+        warn(QStringLiteral("Cannot save programs"));
+
+    m_hooks.closeProgress();
+    const bool read = m_hooks.rereadDirectory();
+    m_hooks.refresh();
+    return stored && read ? Result::Succeeded : Result::Failed;
+}
+
+bool SoundbankProcedures::writeBank(QFile &file, uint32_t sampleSize)
+{
+    if (!file.seek(0))
+        return false;
+    m_hooks.message(QStringLiteral("Writing Soundbank"));
+    return m_link.writeToSamFlash(SoundbankFile::InstallAddress, sampleSize, &file, SoundbankFile::InstallTimeout);
+}
+
+SoundbankProcedures::Result SoundbankProcedures::remove(int entry)
+{
+    if (entry == 0) {
+        warn(QStringLiteral("Cannot remove Factory Soundbank"));
+        return Result::Refused;
+    }
+    if (entry < 0 || entry >= SOUNDBANK_DIR_ENTRIES)
+        return Result::Refused;
+
+    // The name comes from the module: shown as it stands, never as markup.
+    if (!m_prompts.plainQuestion(m_window, QStringLiteral("Remove Soundbank"),
+                                 QStringLiteral("Remove Soundbank %1\nAre you sure?").arg(soundbankName(uint8_t(entry)))))
+        return Result::Refused;
+
+    BusyGuard busy(m_window);
+    m_hooks.openProgress();
+
+    const bool removed = m_link.writeToSamFlash(uint32_t(entry), 0, static_cast<uint8_t *>(nullptr),
+                                                SoundbankFile::RemoveTimeout);
+    bool stored = false;
+    if (removed) {
+        m_hooks.removeViewRow(entry);
+        stored = changeCatalogueAndStore([entry] { removeSoundbankVoices(uint8_t(entry)); });
+        if (!stored)
+            warn(QStringLiteral("Cannot save programs"));
+    } else {
+        // The catalogue keeps the bank's voices: the module still has it.
+        warn(QStringLiteral("Cannot write to Flash"));
+    }
+
+    const bool read = m_hooks.rereadDirectory();
+    m_hooks.refresh();
+    m_hooks.closeProgress();
+    if (removed) {
+        // The module reloads the current program with the renumbered voices.
+        m_link.sendLoadProgram(gCurrentProgramIdx);
+    }
+    busy.release();
+
+    if (!(removed && stored && read))
+        return Result::Failed;
+    m_prompts.information(m_window, QStringLiteral("Info"), QStringLiteral("Operation succesful"));
+    return Result::Succeeded;
+}
+
+SoundbankProcedures::Result SoundbankProcedures::removeAll()
+{
+    if (!m_prompts.question(m_window, QStringLiteral("Clear All Soundbanks"),
+                            QStringLiteral("All soundbanks will be deleted.\nAre you sure?")))
+        return Result::Refused;
+
+    BusyGuard busy(m_window);
+    m_hooks.openProgress();
+
+    const bool removed = m_link.writeToSamFlash(SoundbankFile::RemoveAllAddress, 0, static_cast<uint8_t *>(nullptr),
+                                                SoundbankFile::RemoveTimeout);
+    bool stored = false;
+    if (removed) {
+        stored = changeCatalogueAndStore([] { removeAllSoundbankVoices(); });
+        if (!stored)
+            warn(QStringLiteral("Cannot save programs"));
+    } else {
+        warn(QStringLiteral("Cannot write to Flash"));
+    }
+
+    const bool read = m_hooks.rereadDirectory();
+    m_hooks.refresh();
+    m_hooks.closeProgress();
+    busy.release();
+
+    if (!(removed && stored && read))
+        return Result::Failed;
+    m_prompts.information(m_window, QStringLiteral("Info"), QStringLiteral("Operation succesful"));
+    return Result::Succeeded;
+}

@@ -1,0 +1,126 @@
+#ifndef SOUNDBANKS_H
+#define SOUNDBANKS_H
+
+// Sound banks in the flash of the module's sound processor: installing one
+// from a ".sbk" file, removing one or all of them, and rereading the module's
+// sound-bank directory.
+//
+// A ".sbk" file (little-endian) starts with the bank image: "Bank" in bytes
+// 0..3, N (unsigned 32-bit) in bytes 8..11, the length of the bank image in
+// 16-bit words, and the bank's 16-byte name at offset 444. The image is the
+// first 2 x N bytes of the file, this header included; it is streamed to the
+// module, never held in memory whole. The rest of the file, 1 to 16381
+// bytes, is the voice descriptor text of the bank: its voices go into the
+// voice catalogue, numbered with the bank's number, and the catalogue is
+// stored to the module together with the flash image of the programs.
+//
+// The procedures talk to the module through the link, ask and tell the user
+// through the prompts, and reach the window only through the hooks below.
+// The catalogue follows what the module did: it changes only after the
+// module has written or removed the bank.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QFile;
+class QMidiUtils;
+class QWidget;
+class UserPrompts;
+struct TGmWavetable;
+
+// The descriptor of a ".sbk" file as read by
+// extractSoundbankDescriptorFromSbk: 16392 bytes.
+struct TSoundBankDescriptor
+{
+    uint32_t descriptorLength;  // L, the number of text bytes read
+    uint32_t sampleSize;        // 2 x N, the length of the bank image in bytes
+    char descriptor[16384];     // the L text bytes, then zero bytes (at least three)
+};
+
+static_assert(sizeof(TSoundBankDescriptor) == 16392, "TSoundBankDescriptor is 16392 bytes");
+
+namespace SoundbankFile {
+
+constexpr char Magic[4] = {'B', 'a', 'n', 'k'};
+constexpr int HeaderSize = 16;          // what is read of the header
+constexpr int SampleWordsOffset = 8;    // N
+constexpr int NameOffset = 444;
+constexpr int NameSize = 16;
+// The bank image holds at least its header with the name.
+constexpr uint64_t MinimumImageSize = NameOffset + NameSize;
+// The descriptor text is shorter than this.
+constexpr uint64_t DescriptorLimit = 16382;
+
+// DSP-flash addresses that the module takes as sound-bank requests.
+constexpr uint32_t InstallAddress = 0;
+constexpr uint32_t RemoveAllAddress = 0xFFFF;
+
+// How long the module may take to finish each request.
+constexpr uint32_t InstallTimeout = 60000;
+constexpr uint32_t RemoveTimeout = 10000;
+
+} // namespace SoundbankFile
+
+// Reads the descriptor of the ".sbk" file `pFile`, open and positioned at 0,
+// into `pDescriptor` (cleared first). False when the file is not a sound-bank
+// file with a descriptor the editor can take, with the reason in the debug
+// log. The sizes are computed in 64 bits: a bank image that would not leave
+// its header and a descriptor inside the file is refused.
+bool extractSoundbankDescriptorFromSbk(QFile *pFile, TSoundBankDescriptor *pDescriptor);
+
+class SoundbankProcedures
+{
+public:
+    // What the procedures need of the window.
+    struct Hooks
+    {
+        // A step text for the progress dialog.
+        std::function<void(const QString &)> message;
+        std::function<void()> openProgress;
+        std::function<void()> closeProgress;
+        // Rereads the directory and shows it; true when it was read.
+        std::function<bool()> rereadDirectory;
+        // Refreshes every page (voice names included).
+        std::function<void()> refresh;
+        // Takes directory entry `row` out of the view.
+        std::function<void(int row)> removeViewRow;
+        // The folder the file dialog starts in.
+        std::function<QString()> startFolder;
+    };
+
+    enum class Result {
+        Refused,    // ended before the first module call, nothing changed
+        Failed,     // a step with the module failed (its warning was shown)
+        Succeeded,  // every step succeeded
+    };
+
+    SoundbankProcedures(QMidiUtils &link, UserPrompts &prompts, QWidget *window, Hooks hooks);
+
+    // Asks for a ".sbk" file and installs it.
+    Result install();
+    // Removes the bank of directory entry `entry` (its row in the view).
+    Result remove(int entry);
+    // Removes every installed bank; the factory bank stays.
+    Result removeAll();
+
+    // Reads the module's directory into gSoundbankDir; a failed read warns
+    // and keeps the entries in memory.
+    bool readDirectory();
+
+private:
+    Result installFile(QFile &file);
+    bool writeBank(QFile &file, uint32_t sampleSize);
+    // Changes the catalogue (after the module has done its part) and stores
+    // it with the programs' flash image. False when the store failed.
+    bool changeCatalogueAndStore(const std::function<void()> &change);
+    void warn(const QString &text);
+
+    QMidiUtils &m_link;
+    UserPrompts &m_prompts;
+    QWidget *m_window;
+    Hooks m_hooks;
+};
+
+#endif // SOUNDBANKS_H
