@@ -16,6 +16,7 @@
 #include "jackserver.h"
 #include "moduleprocesspeer.h"
 #include "privatesettings.h"
+#include "virtualdisplay.h"
 
 #ifndef SIMULATED_MODULE_PATH
 #error "SIMULATED_MODULE_PATH names the simulated module program"
@@ -25,50 +26,6 @@
 #endif
 
 namespace {
-
-// A virtual X server on a free display, which it names itself.
-class VirtualDisplay
-{
-public:
-    ~VirtualDisplay() { stop(); }
-
-    bool start(QString *error)
-    {
-        process.setProgram(QStringLiteral("Xvfb"));
-        process.setArguments({"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        process.start();
-        if (!process.waitForStarted(10000)) {
-            *error = QStringLiteral("Xvfb did not start");
-            return false;
-        }
-        QByteArray out;
-        while (!out.contains('\n')) {
-            if (!process.waitForReadyRead(15000)) {
-                *error = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(process.readAllStandardError());
-                return false;
-            }
-            out += process.readAllStandardOutput();
-        }
-        display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-        return true;
-    }
-
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-
-    QString display;
-
-private:
-    QProcess process;
-};
 
 // Codes in order, runs of the same code counted once.
 QList<QByteArray> distinctCodes(const QList<QByteArray> &lines)

@@ -7,6 +7,14 @@
 //       Builds the main window (as the editor does, without start-up) and
 //       prints what it shows: "menu <title>", "tab <object name>",
 //       "hidden <object name> <0|1>".
+//   zor_editor_probe places <width> <height>
+//       Builds the main window as the editor does, in the editor's style,
+//       shows it at <width> x <height> and prints where a user finds its
+//       controls, relative to the window's top left corner:
+//       "place <object name> <x> <y> <w> <h>" for each named widget that is
+//       visible, "place program<n> ..." for the program buttons in sight (in
+//       the order of their layout),
+//       "place tab:<page name> ..." for the tabs of the central tab widget.
 //   zor_editor_probe startup [--module] [--splash-shot <png>] [--window-shot <png>]
 //       Runs the editor's start-up with scripted prompts that answer the exit
 //       question with Yes, prints "probe: ..." lines through the debug log
@@ -20,7 +28,10 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QLayout>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QTabWidget>
@@ -68,6 +79,51 @@ int printWindow(int argc, char **argv)
                                       ui->reverbSizeLabel,  ui->reverbSizeComboBox};
     for (QWidget *w : watched)
         say(QStringLiteral("hidden %1 %2").arg(w->objectName()).arg(w->isHidden() ? 1 : 0));
+    gMidiUtils = nullptr;
+    return 0;
+}
+
+int printPlaces(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    QApplication app(argc, argv);
+    setupApplicationStyle();
+    TestMidiBackend ports;
+    QMidiUtils link;
+    gMidiUtils = &link;
+    ScriptedPrompts prompts;
+    ZorForm window(nullptr, &prompts);
+    Ui_ZorForm *ui = window.form();
+    window.resize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
+    window.show();
+    QCoreApplication::processEvents();
+
+    auto place = [&](const QString &name, QWidget *w, QRect r) {
+        const QPoint at = w->mapTo(&window, r.topLeft());
+        say(QStringLiteral("place %1 %2 %3 %4 %5").arg(name).arg(at.x()).arg(at.y()).arg(r.width()).arg(r.height()));
+    };
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")) && w->isVisible())
+            place(w->objectName(), w, w->rect());
+    }
+    QWidget *viewport = ui->programsScrollAreaWidgetContents->parentWidget();
+    const QRect sight(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+    // The program buttons in the order of their layout: program 0 first.
+    QLayout *buttons = ui->programsScrollAreaWidgetContents->layout();
+    int program = 0;
+    for (int i = 0; i < buttons->count(); ++i) {
+        auto *button = qobject_cast<QPushButton *>(buttons->itemAt(i)->widget());
+        if (!button)
+            continue;
+        const QRect r(button->mapTo(&window, QPoint(0, 0)), button->size());
+        if (sight.contains(r))
+            place(QStringLiteral("program%1").arg(program), button, button->rect());
+        ++program;
+    }
+    QTabBar *tabs = ui->centralTabWidget->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+        place(QStringLiteral("tab:") + ui->centralTabWidget->widget(i)->objectName(), tabs, tabs->tabRect(i));
     gMidiUtils = nullptr;
     return 0;
 }
@@ -149,6 +205,8 @@ int main(int argc, char *argv[])
         return printWindow(argc, argv);
     if (mode == "startup")
         return runStartup(argc, argv);
-    std::fprintf(stderr, "usage: %s window | startup [--module] [--splash-shot png] [--window-shot png]\n", argv[0]);
+    if (mode == "places")
+        return printPlaces(argc, argv);
+    std::fprintf(stderr, "usage: %s window | places <width> <height> | startup [--module] [--splash-shot png] [--window-shot png]\n", argv[0]);
     return 2;
 }

@@ -1,0 +1,328 @@
+// Journeys through the real editor as a user meets it: zor-editor, started as
+// run.sh starts it, under a virtual X server, in developer mode (a
+// "development-team" folder beside a copy of the executable), with the
+// simulated module program on the ports of a JACK server of the test's own.
+// The test acts only through the window system: mouse and keys go in through
+// xdotool (XTEST), as a user's would; afterwards it checks what the module
+// logged and holds.
+
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "editorrig.h"
+#include "jackserver.h"
+#include "moduleprocesspeer.h"
+#include "privatesettings.h"
+#include "virtualdisplay.h"
+
+#ifndef SIMULATED_MODULE_PATH
+#error "SIMULATED_MODULE_PATH names the simulated module program"
+#endif
+#ifndef ZOR_EDITOR_PATH
+#error "ZOR_EDITOR_PATH names the editor"
+#endif
+
+namespace {
+
+// Codes of the logged commands, in order.
+QList<QByteArray> codesOf(const QList<QByteArray> &lines)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &l : lines)
+        out.append(l.split(' ').value(1));
+    return out;
+}
+
+// Codes in order, runs of the same code counted once.
+QList<QByteArray> distinctCodes(const QList<QByteArray> &lines)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &code : codesOf(lines)) {
+        if (out.isEmpty() || out.last() != code)
+            out.append(code);
+    }
+    return out;
+}
+
+// The whole connection as the module sees it: identification, echo test, the
+// flash image, the working bank, the sound-bank directory, the current
+// program and the serial number.
+const QList<QByteArray> kConnection = {"2", "24", "1e", "26", "e", "28", "b", "27", "2a"};
+
+// The window system as a user reaches it, through xdotool on one display.
+class Desktop
+{
+public:
+    QString display;
+
+    // Runs xdotool with `arguments`; its standard output, or an empty text
+    // with `ok` false when it failed.
+    QByteArray xdotool(const QStringList &arguments, bool *ok = nullptr) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xdotool"), arguments);
+        const bool done = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (ok)
+            *ok = done;
+        return done ? p.readAllStandardOutput() : QByteArray();
+    }
+
+    // The visible windows of the process `pid`, in the order X lists them.
+    QList<QByteArray> windowsOf(qint64 pid) const
+    {
+        return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n');
+    }
+
+    // A window's place on the screen; empty when it is gone.
+    QRect geometry(const QByteArray &window) const
+    {
+        // "X=..", "Y=..", "WIDTH=..", "HEIGHT=.." with --shell.
+        const QList<QByteArray> lines = xdotool({"getwindowgeometry", "--shell", QString::fromLatin1(window)}).split('\n');
+        QHash<QByteArray, int> v;
+        for (const QByteArray &l : lines) {
+            const int eq = l.indexOf('=');
+            if (eq > 0)
+                v.insert(l.left(eq), l.mid(eq + 1).toInt());
+        }
+        if (!v.contains("WIDTH"))
+            return QRect();
+        return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
+    }
+
+    // A key (xdotool's name: "Return", "Up", "space") to the window that has
+    // the focus.
+    bool key(const QString &name) const
+    {
+        bool ok = false;
+        xdotool({"key", name}, &ok);
+        return ok;
+    }
+
+    bool click(QPoint at) const
+    {
+        bool moved = false, clicked = false;
+        xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}, &moved);
+        xdotool({"click", "1"}, &clicked);
+        return moved && clicked;
+    }
+};
+
+} // namespace
+
+class TestJourneys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void connectsAtStartup();
+    void connectsAgainFromTheFileMenu();
+
+private:
+    // Reads the editor's log until a line contains `text`; false after `ms`.
+    bool waitForEditorLine(const QString &text, int ms = 30000);
+    // The visible windows of the editor other than its main window, once
+    // there is at least one; empty after `ms`.
+    QList<QByteArray> waitForPopups(int ms = 15000);
+    // True once the editor shows a window other than its main window and
+    // `gone`; false after `ms`.
+    bool waitForWindowsOtherThan(const QByteArray &gone, int ms = 15000);
+
+    PrivateSettings settingsDir;
+    QTemporaryDir files;
+    QTemporaryDir program;
+    VirtualDisplay x;
+    Desktop desktop;
+    ModuleProcessPeer module;
+    QProcess editor;
+    QString editorLog;
+    QByteArray mainWindow;
+    // Declared last: destroyed first, should cleanup not run.
+    std::unique_ptr<JackServer> server;
+};
+
+void TestJourneys::initTestCase()
+{
+    QVERIFY(settingsDir.isValid());
+    QVERIFY(files.isValid());
+    QVERIFY(program.isValid());
+    {
+        QSettings s = PrivateSettings::editor();
+        s.clear();
+        s.setValue(QStringLiteral("midiInPort"), QStringLiteral("MIDIIN2 (Vorpel Zor)"));
+        s.setValue(QStringLiteral("midiOutPort"), QStringLiteral("MIDIOUT2 (Vorpel Zor)"));
+    }
+
+    // A copy of the editor with the developers' entry beside it; both go
+    // with the temporary folder.
+    const QString executable = program.filePath(QStringLiteral("zor-editor"));
+    QVERIFY(QFile::copy(QStringLiteral(ZOR_EDITOR_PATH), executable));
+    QVERIFY(QDir(program.path()).mkdir(QStringLiteral("development-team")));
+
+    QString error;
+    QVERIFY2(x.start(&error, QStringLiteral("1600x1000x24")), qPrintable(error));
+    desktop.display = x.display;
+
+    server = std::make_unique<JackServer>(QStringLiteral("zor-journeys"));
+    QVERIFY2(server->start(&error), qPrintable(error));
+
+    // The module holds a bank of its own in its memories and plays program 17.
+    const QString bank = files.filePath(QStringLiteral("bank.pre"));
+    {
+        QFile f(bank);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(EditorRig::bankImage(7));
+    }
+    QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
+                          {"--packet-size", "512", "--program", "17", "--bank", bank}, &error),
+             qPrintable(error));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), settingsDir.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), files.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("HOME"), files.path());
+    env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    editor.setProcessEnvironment(env);
+    editor.setProcessChannelMode(QProcess::MergedChannels);
+    editor.start(executable, {});
+    QVERIFY(editor.waitForStarted(10000));
+}
+
+void TestJourneys::cleanupTestCase()
+{
+    // The server goes first, then the peers.
+    if (server)
+        server->stop();
+    if (editor.state() != QProcess::NotRunning) {
+        editor.kill();
+        editor.waitForFinished();
+    }
+    module.stop();
+    x.stop();
+    server.reset();
+}
+
+bool TestJourneys::waitForEditorLine(const QString &text, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!editorLog.contains(text)) {
+        if (deadline.hasExpired() || editor.state() == QProcess::NotRunning)
+            return false;
+        editor.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        editorLog += QString::fromUtf8(editor.readAll());
+    }
+    return true;
+}
+
+QList<QByteArray> TestJourneys::waitForPopups(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+        QList<QByteArray> popups;
+        for (const QByteArray &w : desktop.windowsOf(editor.processId())) {
+            if (!w.isEmpty() && w != mainWindow)
+                popups.append(w);
+        }
+        if (!popups.isEmpty() || deadline.hasExpired())
+            return popups;
+        QTest::qWait(50);
+    }
+}
+
+bool TestJourneys::waitForWindowsOtherThan(const QByteArray &gone, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+        const QList<QByteArray> popups = waitForPopups(0);
+        if (!popups.isEmpty() && !popups.contains(gone))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+}
+
+void TestJourneys::connectsAtStartup()
+{
+    // The editor connects by itself: the module sees the whole connection.
+    QByteArray serial = module.waitForLine("command 2a ", 90000);
+    QVERIFY2(!serial.isEmpty(), qPrintable(module.pending() + editorLog));
+    QList<QByteArray> commands = module.takeLines("command ");
+    commands.append(serial);
+    QCOMPARE(distinctCodes(commands), kConnection);
+    QCOMPARE(commands.first(), QByteArray("command 2 0 "));
+
+    // It took the module's program and identity, in developer mode.
+    QVERIFY2(waitForEditorLine(QStringLiteral("gSerialString \"ZR00012345\"")), qPrintable(editorLog));
+    QVERIFY(editorLog.contains(QStringLiteral("development-team true")));
+    QVERIFY(editorLog.contains(QStringLiteral("curr program 17")));
+
+    // Its main window is up on the display, the size of the screen.
+    QDeadlineTimer deadline(30000);
+    while (mainWindow.isEmpty() && !deadline.hasExpired()) {
+        for (const QByteArray &w : desktop.windowsOf(editor.processId())) {
+            const QRect r = desktop.geometry(w);
+            if (r.width() > 1000 && r.height() > 600)
+                mainWindow = w;
+        }
+        if (mainWindow.isEmpty())
+            QTest::qWait(50);
+    }
+    QVERIFY2(!mainWindow.isEmpty(), "no main window of the editor on the display");
+    QCOMPARE(editor.state(), QProcess::Running);
+}
+
+void TestJourneys::connectsAgainFromTheFileMenu()
+{
+    QVERIFY(!mainWindow.isEmpty());
+    module.takeLines("command ");
+
+    // File, at the left end of the menu bar, opens its menu; Connect is its
+    // first entry.
+    const QRect window = desktop.geometry(mainWindow);
+    QVERIFY(desktop.click(window.topLeft() + QPoint(15, 10)));
+    const QList<QByteArray> menus = waitForPopups();
+    QCOMPARE(menus.size(), 1);
+    const QRect menu = desktop.geometry(menus.first());
+    QVERIFY(menu.height() > 40);
+    QVERIFY(menu.top() >= window.top() && menu.top() < window.top() + 60);
+    QVERIFY(desktop.click(menu.topLeft() + QPoint(30, 12)));
+
+    // The port chooser comes up with the ports of the last connection
+    // chosen; Return takes them.
+    QVERIFY(waitForWindowsOtherThan(menus.first()));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+
+    // The module sees the whole connection again.
+    QByteArray serial = module.waitForLine("command 2a ", 90000);
+    QVERIFY2(!serial.isEmpty(), qPrintable(module.pending() + editorLog));
+    QList<QByteArray> commands = module.takeLines("command ");
+    commands.append(serial);
+    QCOMPARE(distinctCodes(commands), kConnection);
+    QCOMPARE(commands.first(), QByteArray("command 2 0 "));
+
+    // "Connection succesful" in a box, which Return closes.
+    QVERIFY2(waitForEditorLine(QStringLiteral("gSerialString \"ZR00012345\""), 30000), qPrintable(editorLog));
+    QVERIFY(!waitForPopups().isEmpty());
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QTRY_VERIFY_WITH_TIMEOUT(waitForPopups(0).isEmpty(), 15000);
+    QCOMPARE(editor.state(), QProcess::Running);
+}
+
+QTEST_MAIN(TestJourneys)
+#include "tst_journeys.moc"
