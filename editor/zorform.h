@@ -186,6 +186,8 @@ private slots:
 
 private:
     // (members of this section)
+    // One end of a range slider moved: the lower end (com 7 or 9) or the upper end (dato 8 or 10).
+    void editRangeEnd(uint value, bool upper);
 
     // ---------------------------------------------------------------------
     // zorform_programs.cpp: program list
