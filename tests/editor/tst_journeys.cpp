@@ -26,6 +26,9 @@
 #ifndef SIMULATED_MODULE_PATH
 #error "SIMULATED_MODULE_PATH names the simulated module program"
 #endif
+#ifndef EDITOR_PROBE_PATH
+#error "EDITOR_PROBE_PATH names the editor probe"
+#endif
 #ifndef ZOR_EDITOR_PATH
 #error "ZOR_EDITOR_PATH names the editor"
 #endif
@@ -100,22 +103,62 @@ public:
         return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
     }
 
-    // A key (xdotool's name: "Return", "Up", "space") to the window that has
-    // the focus.
-    bool key(const QString &name) const
+    // A visible window of the process `pid` titled `title` and not one of
+    // `known`, once there is one; empty after `ms`.
+    QByteArray waitForWindow(qint64 pid, const QString &title, const QList<QByteArray> &known = {},
+                             int ms = 30000) const
     {
-        bool ok = false;
-        xdotool({"key", name}, &ok);
-        return ok;
+        QDeadlineTimer deadline(ms);
+        for (;;) {
+            const QList<QByteArray> found = xdotool({"search", "--all", "--onlyvisible", "--pid",
+                                                     QString::number(pid), "--name", QStringLiteral("^%1$").arg(title)})
+                                                .split('\n');
+            for (const QByteArray &w : found) {
+                if (!w.isEmpty() && !known.contains(w))
+                    return w;
+            }
+            if (deadline.hasExpired())
+                return QByteArray();
+            QTest::qWait(50);
+        }
     }
 
-    bool click(QPoint at) const
+    // A key (xdotool's name: "Return", "Up", "space") to `window`, which is
+    // given the keyboard focus first.
+    bool key(const QByteArray &window, const QString &name) const
     {
-        bool moved = false, clicked = false;
-        xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}, &moved);
-        xdotool({"click", "1"}, &clicked);
-        return moved && clicked;
+        bool focused = false, pressed = false;
+        xdotool({"windowfocus", "--sync", QString::fromLatin1(window)}, &focused);
+        xdotool({"key", name}, &pressed);
+        return focused && pressed;
     }
+
+    // The titles of `windows`, for failure messages.
+    QString names(const QList<QByteArray> &windows) const
+    {
+        QStringList out;
+        for (const QByteArray &w : windows)
+            out.append(QString::fromUtf8(xdotool({"getwindowname", QString::fromLatin1(w)}).trimmed()));
+        return out.join(QStringLiteral(", "));
+    }
+
+    bool moveTo(QPoint at) const
+    {
+        bool moved = false;
+        xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}, &moved);
+        return moved;
+    }
+
+    // A press and release of a mouse button where the pointer is: 1 the
+    // left button, 4 and 5 one step of the wheel up and down.
+    bool button(int number) const
+    {
+        bool clicked = false;
+        xdotool({"click", QString::number(number)}, &clicked);
+        return clicked;
+    }
+
+    bool click(QPoint at) const { return moveTo(at) && button(1); }
 };
 
 } // namespace
@@ -130,16 +173,19 @@ private slots:
 
     void connectsAtStartup();
     void connectsAgainFromTheFileMenu();
+    void turnsADialAndTicksABox();
 
 private:
+    // Where a user finds the window's controls (see the probe's "places"),
+    // on the screen, for the editor's window as it is now.
+    bool findPlaces(QString *error);
+    QPoint centre(const QString &name) const { return places.value(name).center(); }
+
     // Reads the editor's log until a line contains `text`; false after `ms`.
     bool waitForEditorLine(const QString &text, int ms = 30000);
     // The visible windows of the editor other than its main window, once
     // there is at least one; empty after `ms`.
     QList<QByteArray> waitForPopups(int ms = 15000);
-    // True once the editor shows a window other than its main window and
-    // `gone`; false after `ms`.
-    bool waitForWindowsOtherThan(const QByteArray &gone, int ms = 15000);
 
     PrivateSettings settingsDir;
     QTemporaryDir files;
@@ -150,6 +196,7 @@ private:
     QProcess editor;
     QString editorLog;
     QByteArray mainWindow;
+    QHash<QString, QRect> places;
     // Declared last: destroyed first, should cleanup not run.
     std::unique_ptr<JackServer> server;
 };
@@ -170,6 +217,7 @@ void TestJourneys::initTestCase()
     // with the temporary folder.
     const QString executable = program.filePath(QStringLiteral("zor-editor"));
     QVERIFY(QFile::copy(QStringLiteral(ZOR_EDITOR_PATH), executable));
+    QVERIFY(QFile::copy(QStringLiteral(EDITOR_PROBE_PATH), program.filePath(QStringLiteral("zor_editor_probe"))));
     QVERIFY(QDir(program.path()).mkdir(QStringLiteral("development-team")));
 
     QString error;
@@ -244,17 +292,38 @@ QList<QByteArray> TestJourneys::waitForPopups(int ms)
     }
 }
 
-bool TestJourneys::waitForWindowsOtherThan(const QByteArray &gone, int ms)
+bool TestJourneys::findPlaces(QString *error)
 {
-    QDeadlineTimer deadline(ms);
-    for (;;) {
-        const QList<QByteArray> popups = waitForPopups(0);
-        if (!popups.isEmpty() && !popups.contains(gone))
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(50);
+    // The probe builds the same window, in developer mode as well (it lies
+    // beside the same entry), at the size of the editor's window, on the
+    // same display, and says where the controls are.
+    const QRect window = desktop.geometry(mainWindow);
+    QTemporaryDir config;
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    probe.setProcessEnvironment(env);
+    probe.start(program.filePath(QStringLiteral("zor_editor_probe")),
+                {QStringLiteral("places"), QString::number(window.width()), QString::number(window.height())});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+        *error = QStringLiteral("the probe failed: ") + QString::fromLocal8Bit(probe.readAllStandardError());
+        return false;
     }
+    places.clear();
+    for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> w = line.split(' ');
+        if (w.size() == 6 && w[0] == "place")
+            places.insert(QString::fromLatin1(w[1]),
+                          QRect(w[2].toInt(), w[3].toInt(), w[4].toInt(), w[5].toInt()).translated(window.topLeft()));
+    }
+    if (places.isEmpty()) {
+        *error = QStringLiteral("the probe named no places");
+        return false;
+    }
+    return true;
 }
 
 void TestJourneys::connectsAtStartup()
@@ -305,8 +374,12 @@ void TestJourneys::connectsAgainFromTheFileMenu()
 
     // The port chooser comes up with the ports of the last connection
     // chosen; Return takes them.
-    QVERIFY(waitForWindowsOtherThan(menus.first()));
-    QVERIFY(desktop.key(QStringLiteral("Return")));
+    const QByteArray chooser = desktop.waitForWindow(editor.processId(), QStringLiteral("Choose Midi Device"));
+    QVERIFY2(!chooser.isEmpty(), "no port chooser");
+    QVERIFY(desktop.key(chooser, QStringLiteral("Return")));
+    // The progress window ("Info") stays up while the editor connects.
+    const QByteArray progress = desktop.waitForWindow(editor.processId(), QStringLiteral("Info"));
+    QVERIFY2(!progress.isEmpty(), "no progress window");
 
     // The module sees the whole connection again.
     QByteArray serial = module.waitForLine("command 2a ", 90000);
@@ -318,9 +391,53 @@ void TestJourneys::connectsAgainFromTheFileMenu()
 
     // "Connection succesful" in a box, which Return closes.
     QVERIFY2(waitForEditorLine(QStringLiteral("gSerialString \"ZR00012345\""), 30000), qPrintable(editorLog));
-    QVERIFY(!waitForPopups().isEmpty());
-    QVERIFY(desktop.key(QStringLiteral("Return")));
-    QTRY_VERIFY_WITH_TIMEOUT(waitForPopups(0).isEmpty(), 15000);
+    const QByteArray box = desktop.waitForWindow(editor.processId(), QStringLiteral("Info"), {progress});
+    QVERIFY2(!box.isEmpty(), "no box after the connection");
+    QVERIFY(desktop.key(box, QStringLiteral("Return")));
+    QTRY_VERIFY2_WITH_TIMEOUT(waitForPopups(0).isEmpty(), qPrintable(desktop.names(waitForPopups(0))), 15000);
+    QCOMPARE(editor.state(), QProcess::Running);
+}
+
+void TestJourneys::turnsADialAndTicksABox()
+{
+    QVERIFY(!mainWindow.isEmpty());
+    QString error;
+    QVERIFY2(findPlaces(&error), qPrintable(error));
+    QVERIFY2(places.contains(QStringLiteral("volDial1")), "volDial1 is not in sight");
+    QVERIFY2(places.contains(QStringLiteral("enableCheckBox1")), "enableCheckBox1 is not in sight");
+    module.takeLines("command ");
+
+    // The wheel over the first part's volume dial: three steps up, one down.
+    // Each step is one ComVariation [1, part 0, volume] to the module.
+    QVERIFY(desktop.moveTo(centre(QStringLiteral("volDial1"))));
+    for (int button : {4, 4, 4, 5})
+        QVERIFY(desktop.button(button));
+    QList<QByteArray> frames;
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray line = module.waitForLine("command 21 ", 30000);
+        QVERIFY2(!line.isEmpty(), qPrintable(module.pending()));
+        frames.append(line);
+    }
+    const int first = frames.first().mid(QByteArrayLiteral("command 21 3 0100").size(), 2).toInt(nullptr, 16);
+    QVERIFY2(first >= 1 && first <= 125, frames.first().constData());
+    const int expected[] = {first, first + 1, first + 2, first + 1};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(frames.at(i), QByteArray("command 21 3 0100") + QByteArray::number(expected[i], 16).rightJustified(2, '0'));
+
+    // A click on the first part's enable box, and another: ComVariation
+    // [0, part 0, on] each, the second the opposite of the first.
+    const QRect box = places.value(QStringLiteral("enableCheckBox1"));
+    const QPoint indicator(box.left() + 8, box.center().y());
+    QVERIFY(desktop.click(indicator));
+    const QByteArray on = module.waitForLine("command 21 ", 30000);
+    QVERIFY(desktop.click(indicator));
+    const QByteArray off = module.waitForLine("command 21 ", 30000);
+    QVERIFY2(!on.isEmpty() && !off.isEmpty(), qPrintable(module.pending()));
+    QVERIFY2(on == "command 21 3 000001" || on == "command 21 3 000000", on.constData());
+    QCOMPARE(off, QByteArray(on == "command 21 3 000001" ? "command 21 3 000000" : "command 21 3 000001"));
+
+    // Nothing else went to the module.
+    QVERIFY2(module.takeLines("command ").isEmpty(), qPrintable(module.pending()));
     QCOMPARE(editor.state(), QProcess::Running);
 }
 
