@@ -16,6 +16,7 @@
 #include "jackserver.h"
 #include "moduleprocesspeer.h"
 #include "privatesettings.h"
+#include "processoutput.h"
 #include "virtualdisplay.h"
 
 #ifndef SIMULATED_MODULE_PATH
@@ -24,22 +25,6 @@
 #ifndef ZOR_EDITOR_PATH
 #error "ZOR_EDITOR_PATH names the editor"
 #endif
-
-namespace {
-
-// Codes in order, runs of the same code counted once.
-QList<QByteArray> distinctCodes(const QList<QByteArray> &lines)
-{
-    QList<QByteArray> out;
-    for (const QByteArray &l : lines) {
-        const QByteArray code = l.split(' ').value(1);
-        if (out.isEmpty() || out.last() != code)
-            out.append(code);
-    }
-    return out;
-}
-
-} // namespace
 
 class TestEditorJack : public QObject
 {
@@ -113,14 +98,7 @@ void TestEditorJack::cleanupTestCase()
 
 bool TestEditorJack::waitForEditorLine(const QString &text, int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!editorLog.contains(text)) {
-        if (deadline.hasExpired() || editor.state() == QProcess::NotRunning)
-            return false;
-        editor.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        editorLog += QString::fromUtf8(editor.readAll());
-    }
-    return true;
+    return waitForOutput(editor, editorLog, text, ms);
 }
 
 void TestEditorJack::connectsAtStartup()

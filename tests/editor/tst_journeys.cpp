@@ -21,6 +21,7 @@
 #include "jackserver.h"
 #include "moduleprocesspeer.h"
 #include "privatesettings.h"
+#include "processoutput.h"
 #include "virtualdisplay.h"
 
 #ifndef SIMULATED_MODULE_PATH
@@ -34,26 +35,6 @@
 #endif
 
 namespace {
-
-// Codes of the logged commands, in order.
-QList<QByteArray> codesOf(const QList<QByteArray> &lines)
-{
-    QList<QByteArray> out;
-    for (const QByteArray &l : lines)
-        out.append(l.split(' ').value(1));
-    return out;
-}
-
-// Codes in order, runs of the same code counted once.
-QList<QByteArray> distinctCodes(const QList<QByteArray> &lines)
-{
-    QList<QByteArray> out;
-    for (const QByteArray &code : codesOf(lines)) {
-        if (out.isEmpty() || out.last() != code)
-            out.append(code);
-    }
-    return out;
-}
 
 // The whole connection as the module sees it: identification, echo test, the
 // flash image, the working bank, the sound-bank directory, the current
@@ -179,6 +160,10 @@ private:
     // Where a user finds the window's controls (see the probe's "places"),
     // on the screen, for the editor's window as it is now.
     bool findPlaces(QString *error);
+    // Waits for the module's log of a whole connection, from the
+    // identification to the serial number; empty when it is all there in
+    // order, else what differs.
+    QString connectionMismatch();
     QPoint centre(const QString &name) const { return places.value(name).center(); }
 
     // Reads the editor's log until a line contains `text`; false after `ms`.
@@ -248,7 +233,7 @@ void TestJourneys::initTestCase()
     editor.setProcessEnvironment(env);
     editor.setProcessChannelMode(QProcess::MergedChannels);
     editor.start(executable, {});
-    QVERIFY(editor.waitForStarted(10000));
+    QVERIFY2(editor.waitForStarted(10000), qPrintable(editor.errorString()));
 }
 
 void TestJourneys::cleanupTestCase()
@@ -267,14 +252,7 @@ void TestJourneys::cleanupTestCase()
 
 bool TestJourneys::waitForEditorLine(const QString &text, int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!editorLog.contains(text)) {
-        if (deadline.hasExpired() || editor.state() == QProcess::NotRunning)
-            return false;
-        editor.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        editorLog += QString::fromUtf8(editor.readAll());
-    }
-    return true;
+    return waitForOutput(editor, editorLog, text, ms);
 }
 
 QList<QByteArray> TestJourneys::waitForPopups(int ms)
@@ -290,6 +268,18 @@ QList<QByteArray> TestJourneys::waitForPopups(int ms)
             return popups;
         QTest::qWait(50);
     }
+}
+
+QString TestJourneys::connectionMismatch()
+{
+    const QByteArray serial = module.waitForLine("command 2a ", 90000);
+    if (serial.isEmpty())
+        return QStringLiteral("no serial number asked for: ") + module.pending() + editorLog;
+    QList<QByteArray> commands = module.takeLines("command ");
+    commands.append(serial);
+    if (distinctCodes(commands) != kConnection || commands.first() != "command 2 0 ")
+        return QStringLiteral("the connection differs: ") + QString::fromLatin1(commands.join(" | "));
+    return QString();
 }
 
 bool TestJourneys::findPlaces(QString *error)
@@ -329,12 +319,8 @@ bool TestJourneys::findPlaces(QString *error)
 void TestJourneys::connectsAtStartup()
 {
     // The editor connects by itself: the module sees the whole connection.
-    QByteArray serial = module.waitForLine("command 2a ", 90000);
-    QVERIFY2(!serial.isEmpty(), qPrintable(module.pending() + editorLog));
-    QList<QByteArray> commands = module.takeLines("command ");
-    commands.append(serial);
-    QCOMPARE(distinctCodes(commands), kConnection);
-    QCOMPARE(commands.first(), QByteArray("command 2 0 "));
+    const QString connection = connectionMismatch();
+    QVERIFY2(connection.isEmpty(), qPrintable(connection));
 
     // It took the module's program and identity, in developer mode.
     QVERIFY2(waitForEditorLine(QStringLiteral("gSerialString \"ZR00012345\"")), qPrintable(editorLog));
@@ -382,12 +368,8 @@ void TestJourneys::connectsAgainFromTheFileMenu()
     QVERIFY2(!progress.isEmpty(), "no progress window");
 
     // The module sees the whole connection again.
-    QByteArray serial = module.waitForLine("command 2a ", 90000);
-    QVERIFY2(!serial.isEmpty(), qPrintable(module.pending() + editorLog));
-    QList<QByteArray> commands = module.takeLines("command ");
-    commands.append(serial);
-    QCOMPARE(distinctCodes(commands), kConnection);
-    QCOMPARE(commands.first(), QByteArray("command 2 0 "));
+    const QString connection = connectionMismatch();
+    QVERIFY2(connection.isEmpty(), qPrintable(connection));
 
     // "Connection succesful" in a box, which Return closes.
     QVERIFY2(waitForEditorLine(QStringLiteral("gSerialString \"ZR00012345\""), 30000), qPrintable(editorLog));

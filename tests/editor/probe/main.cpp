@@ -59,43 +59,9 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-int printWindow(int argc, char **argv)
+void printPlaces(ZorForm &window, Ui_ZorForm *ui, int width, int height)
 {
-    QApplication app(argc, argv);
-    TestMidiBackend ports;
-    QMidiUtils link;
-    gMidiUtils = &link;
-    ScriptedPrompts prompts;
-    ZorForm window(nullptr, &prompts);
-    Ui_ZorForm *ui = window.form();
-
-    for (QAction *a : ui->menubar->actions())
-        say(QStringLiteral("menu %1").arg(a->text()));
-    for (int i = 0; i < ui->centralTabWidget->count(); ++i)
-        say(QStringLiteral("tab %1").arg(ui->centralTabWidget->widget(i)->objectName()));
-    const QList<QWidget *> watched = {ui->gmReverbGroupBox, ui->reverbPresetComboBox, ui->chorusPresetComboBox,
-                                      ui->groupBox_19,      ui->groupBox_20,          ui->tremoloRateLed,
-                                      ui->modRateLed,       ui->modFastRateLed,       ui->wahLfoRateLed,
-                                      ui->reverbSizeLabel,  ui->reverbSizeComboBox};
-    for (QWidget *w : watched)
-        say(QStringLiteral("hidden %1 %2").arg(w->objectName()).arg(w->isHidden() ? 1 : 0));
-    gMidiUtils = nullptr;
-    return 0;
-}
-
-int printPlaces(int argc, char **argv)
-{
-    if (argc < 4)
-        return 2;
-    QApplication app(argc, argv);
-    setupApplicationStyle();
-    TestMidiBackend ports;
-    QMidiUtils link;
-    gMidiUtils = &link;
-    ScriptedPrompts prompts;
-    ZorForm window(nullptr, &prompts);
-    Ui_ZorForm *ui = window.form();
-    window.resize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
+    window.resize(width, height);
     window.show();
     QCoreApplication::processEvents();
 
@@ -124,6 +90,38 @@ int printPlaces(int argc, char **argv)
     QTabBar *tabs = ui->centralTabWidget->tabBar();
     for (int i = 0; i < tabs->count(); ++i)
         place(QStringLiteral("tab:") + ui->centralTabWidget->widget(i)->objectName(), tabs, tabs->tabRect(i));
+}
+
+// "window", or "places" with the window's size.
+int printWindow(int argc, char **argv, bool places)
+{
+    if (places && argc < 4)
+        return 2;
+    QApplication app(argc, argv);
+    if (places)
+        setupApplicationStyle();
+    TestMidiBackend ports;
+    QMidiUtils link;
+    gMidiUtils = &link;
+    ScriptedPrompts prompts;
+    ZorForm window(nullptr, &prompts);
+    Ui_ZorForm *ui = window.form();
+    if (places) {
+        printPlaces(window, ui, QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
+        gMidiUtils = nullptr;
+        return 0;
+    }
+
+    for (QAction *a : ui->menubar->actions())
+        say(QStringLiteral("menu %1").arg(a->text()));
+    for (int i = 0; i < ui->centralTabWidget->count(); ++i)
+        say(QStringLiteral("tab %1").arg(ui->centralTabWidget->widget(i)->objectName()));
+    const QList<QWidget *> watched = {ui->gmReverbGroupBox, ui->reverbPresetComboBox, ui->chorusPresetComboBox,
+                                      ui->groupBox_19,      ui->groupBox_20,          ui->tremoloRateLed,
+                                      ui->modRateLed,       ui->modFastRateLed,       ui->wahLfoRateLed,
+                                      ui->reverbSizeLabel,  ui->reverbSizeComboBox};
+    for (QWidget *w : watched)
+        say(QStringLiteral("hidden %1 %2").arg(w->objectName()).arg(w->isHidden() ? 1 : 0));
     gMidiUtils = nullptr;
     return 0;
 }
@@ -201,12 +199,10 @@ int runStartup(int argc, char **argv)
 int main(int argc, char *argv[])
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (mode == "window")
-        return printWindow(argc, argv);
+    if (mode == "window" || mode == "places")
+        return printWindow(argc, argv, mode == "places");
     if (mode == "startup")
         return runStartup(argc, argv);
-    if (mode == "places")
-        return printPlaces(argc, argv);
     std::fprintf(stderr, "usage: %s window | places <width> <height> | startup [--module] [--splash-shot png] [--window-shot png]\n", argv[0]);
     return 2;
 }
