@@ -16,6 +16,8 @@
 #include "editorrig.h"
 #include "jackmodulerig.h"
 #include "privatesettings.h"
+#include "processoutput.h"
+#include "virtualdisplay.h"
 
 #ifndef SIMULATED_MODULE_PATH
 #error "SIMULATED_MODULE_PATH names the simulated module program"
@@ -23,66 +25,6 @@
 #ifndef ZOR_EDITOR_PATH
 #error "ZOR_EDITOR_PATH names the editor"
 #endif
-
-namespace {
-
-// A virtual X server on a free display, which it names itself.
-class VirtualDisplay
-{
-public:
-    ~VirtualDisplay() { stop(); }
-
-    bool start(QString *error)
-    {
-        process.setProgram(QStringLiteral("Xvfb"));
-        process.setArguments({"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        process.start();
-        if (!process.waitForStarted(10000)) {
-            *error = QStringLiteral("Xvfb did not start");
-            return false;
-        }
-        QByteArray out;
-        while (!out.contains('\n')) {
-            if (!process.waitForReadyRead(15000)) {
-                *error = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(process.readAllStandardError());
-                return false;
-            }
-            out += process.readAllStandardOutput();
-        }
-        display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-        return true;
-    }
-
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-
-    QString display;
-
-private:
-    QProcess process;
-};
-
-// Codes in order, runs of the same code counted once.
-QList<QByteArray> distinctCodes(const QList<QByteArray> &lines)
-{
-    QList<QByteArray> out;
-    for (const QByteArray &l : lines) {
-        const QByteArray code = l.split(' ').value(1);
-        if (out.isEmpty() || out.last() != code)
-            out.append(code);
-    }
-    return out;
-}
-
-} // namespace
 
 class TestEditorJack : public QObject
 {
@@ -152,14 +94,7 @@ void TestEditorJack::cleanupTestCase()
 
 bool TestEditorJack::waitForEditorLine(const QString &text, int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!editorLog.contains(text)) {
-        if (deadline.hasExpired() || editor.state() == QProcess::NotRunning)
-            return false;
-        editor.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        editorLog += QString::fromUtf8(editor.readAll());
-    }
-    return true;
+    return waitForOutput(editor, editorLog, text, ms);
 }
 
 void TestEditorJack::connectsAtStartup()
