@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "bankimages.h"
 #include "editorrig.h"
 #include "jackserver.h"
 #include "moduleprocesspeer.h"
@@ -217,7 +218,7 @@ void TestJourneys::initTestCase()
     {
         QFile f(bank);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(EditorRig::bankImage(7));
+        f.write(BankImages::bank("B", 7));
     }
     QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
                           {"--packet-size", "512", "--program", "17", "--bank", bank}, &error),

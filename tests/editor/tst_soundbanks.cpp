@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bankimages.h"
 #include "programs.h"
 #include "qmidiutils.h"
 #include "soundbanks.h"
