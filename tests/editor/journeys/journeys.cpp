@@ -5,6 +5,10 @@
 // The test acts only through the window system: mouse and keys go in through
 // xdotool (XTEST), as a user's would; afterwards it checks what the module
 // logged and holds.
+//
+// Not a CTest test yet: it has not shown that it passes twenty runs in a row
+// on a machine with every core busy. Build the target zor_journeys and run
+// build/tests/editor/journeys/zor_journeys (QtTest options apply).
 
 #include <QtTest>
 
@@ -340,6 +344,8 @@ void TestJourneys::connectsAtStartup()
             QTest::qWait(50);
     }
     QVERIFY2(!mainWindow.isEmpty(), "no main window of the editor on the display");
+    // The splash and the progress window go once the start-up is over.
+    QTRY_VERIFY2_WITH_TIMEOUT(waitForPopups(0).isEmpty(), qPrintable(desktop.names(waitForPopups(0))), 60000);
     QCOMPARE(editor.state(), QProcess::Running);
 }
 
@@ -351,9 +357,10 @@ void TestJourneys::connectsAgainFromTheFileMenu()
     // File, at the left end of the menu bar, opens its menu; Connect is its
     // first entry.
     const QRect window = desktop.geometry(mainWindow);
+    QVERIFY2(waitForPopups(0).isEmpty(), qPrintable(desktop.names(waitForPopups(0))));
     QVERIFY(desktop.click(window.topLeft() + QPoint(15, 10)));
     const QList<QByteArray> menus = waitForPopups();
-    QCOMPARE(menus.size(), 1);
+    QVERIFY2(menus.size() == 1, qPrintable(desktop.names(menus)));
     const QRect menu = desktop.geometry(menus.first());
     QVERIFY(menu.height() > 40);
     QVERIFY(menu.top() >= window.top() && menu.top() < window.top() + 60);
@@ -425,4 +432,4 @@ void TestJourneys::turnsADialAndTicksABox()
 }
 
 QTEST_MAIN(TestJourneys)
-#include "tst_journeys.moc"
+#include "journeys.moc"
