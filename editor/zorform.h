@@ -187,6 +187,10 @@ private slots:
     void showChorusReverbPage();
 
 private:
+    // The range slider whose own move is being written (left alone by the
+    // refresh that follows), or null.
+    QObject *rangeSliderInEdit = nullptr;
+
     // (members of this section)
     // One end of a range slider moved: the lower end (com 7 or 9) or the upper end (dato 8 or 10).
     void editRangeEnd(uint value, bool upper);

@@ -587,7 +587,13 @@ void ZorForm::editRangeEnd(uint value, bool upper)
             emit voiceVariation(a.part, code, v);
         }
     }
+    // A slider that pushes its other end announces that end first; the
+    // refresh in between must not put back the end it is about to announce.
+    QObject *const previous = rangeSliderInEdit;
+    if (qobject_cast<QMyRangeSlider *>(sender()))
+        rangeSliderInEdit = sender();
     updateVoiceValues();
+    rangeSliderInEdit = previous;
 }
 
 void ZorForm::onSliderValueChanged(int value)

@@ -95,14 +95,18 @@ void setCheckedRow(const Row<QCheckBox> &boxes, int firstByte)
 // The ranges of the three parts (low, high at firstByte + 2p) on their
 // sliders: the low ends first, then the high ends. The sliders are blocked:
 // one that moves its other end announces the move whatever its signal
-// argument says.
-void setRangeSliders(const Row<QMyRangeSlider> &sliders, int firstByte)
+// argument says. `source`, the slider whose own move is being written, is
+// left alone: it shows the user's values already, and it may still be
+// announcing the second of two ends it moved.
+void setRangeSliders(const Row<QMyRangeSlider> &sliders, int firstByte, const QObject *source)
 {
     sliders.block(true);
     for (int p = 0; p < 3; ++p)
-        sliders[p]->setLowValue(byteAt(firstByte + 2 * p), true, false);
+        if (sliders[p] != source)
+            sliders[p]->setLowValue(byteAt(firstByte + 2 * p), true, false);
     for (int p = 0; p < 3; ++p)
-        sliders[p]->setHighValue(byteAt(firstByte + 2 * p + 1), true, false);
+        if (sliders[p] != source)
+            sliders[p]->setHighValue(byteAt(firstByte + 2 * p + 1), true, false);
     sliders.block(false);
 }
 
@@ -265,7 +269,7 @@ void ZorForm::updateNoteRange()
         qDebug().noquote() << QStringLiteral("range %1:").arg(p + 1) << int(byteAt(PartKeyRange + 2 * p))
                            << int(byteAt(PartKeyRange + 2 * p + 1));
 
-    setRangeSliders(row(ui->rangeSlider1, ui->rangeSlider2, ui->rangeSlider3), PartKeyRange);
+    setRangeSliders(row(ui->rangeSlider1, ui->rangeSlider2, ui->rangeSlider3), PartKeyRange, rangeSliderInEdit);
 
     // Each keyboard is redrawn once, and only when its range changes.
     const Row<QMyKeyboard> keyboards = row(ui->rangeKeyboard1, ui->rangeKeyboard2, ui->rangeKeyboard3);
@@ -286,7 +290,8 @@ void ZorForm::updateNoteRange()
 
 void ZorForm::updateVelocityRange()
 {
-    setRangeSliders(row(ui->veloRangeSlider1, ui->veloRangeSlider2, ui->veloRangeSlider3), PartVelocityRange);
+    setRangeSliders(row(ui->veloRangeSlider1, ui->veloRangeSlider2, ui->veloRangeSlider3), PartVelocityRange,
+                    rangeSliderInEdit);
     setRangeFields(row(ui->veloLowLineEdit1, ui->veloLowLineEdit2, ui->veloLowLineEdit3),
                    row(ui->veloHighLineEdit1, ui->veloHighLineEdit2, ui->veloHighLineEdit3), PartVelocityRange);
 }

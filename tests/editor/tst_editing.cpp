@@ -546,21 +546,23 @@ private slots:
         QCOMPARE(int(probe.program()[53]), 20);
     }
 
-    // A field that loses the focus passes the event on (the filter consumes
-    // nothing) and sends nothing; putting the stored number back is the page
-    // refresh's work.
-    void focusOutIsPassedOnAndSendsNothing()
+    // A field that loses the focus sends nothing and shows the stored number
+    // again (the page refresh puts it back).
+    void focusOutRestoresTheStoredNumberAndSendsNothing()
     {
         EditProbe probe(*f);
-        for (QLineEdit *edit : {f->form().rangeLowLineEdit2, f->form().rangeHighLineEdit3,
-                                f->form().veloLowLineEdit1, f->form().veloHighLineEdit2}) {
+        const QList<QPair<QLineEdit *, int>> fields{{f->form().rangeLowLineEdit2, 54},
+                                                    {f->form().rangeHighLineEdit3, 57},
+                                                    {f->form().veloLowLineEdit1, 58},
+                                                    {f->form().veloHighLineEdit2, 61}};
+        for (const auto &[edit, byte] : fields) {
             probe.arm();
             edit->clear();
             QTest::keyClicks(edit, QStringLiteral("99"));
-            QSignalSpy finished(edit, &QLineEdit::editingFinished);
             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
             QCoreApplication::sendEvent(edit, &out);
-            QCOMPARE(finished.count(), 1);
+            QCOMPARE(edit->text(), QString::number(int(probe.program()[byte])));
+            QVERIFY(edit->text() != QStringLiteral("99"));
             QCOMPARE(probe.mismatch({}, {}), QString());
         }
     }
