@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bankimages.h"
 #include "debuglog.h"
 #include "editorrig.h"
 #include "imagewritetexts.h"
@@ -50,8 +51,8 @@ private slots:
     void initInstrumentReconnectsByPortName();
 
 private:
-    QAction *action(const QString &name) { return rig->window->findChild<QAction *>(name); }
-    QProgressDialog *progress() { return rig->window->findChild<QProgressDialog *>(); }
+    QAction *action(const QString &name) { return rig->window().findChild<QAction *>(name); }
+    QProgressDialog *progress() { return rig->window().findChild<QProgressDialog *>(); }
 
     PrivateSettings settingsDir;
     std::unique_ptr<QTemporaryDir> dir;
@@ -69,18 +70,17 @@ void TestImageWrites::init()
     PrivateSettings::editor().clear();
     dir = std::make_unique<QTemporaryDir>();
     rig = std::make_unique<EditorRig>();
-    connectWindowAndLink(*rig->window, rig->link);
-    QVERIFY(rig->attach());
+    QVERIFY(rig->rig.attached);
     // What the window's connection reads.
-    rig->memories.programRam() = EditorRig::bankImage(1);
-    rig->memories.setProgramImage(EditorRig::bankImage(2) + EditorRig::catalogueImage(5));
+    rig->memories().programRam() = BankImages::bank("P", 1);
+    rig->memories().setProgramImage(BankImages::bank("P", 2) + BankImages::catalogue("V-", 0, 5));
     messages.clear();
-    connect(rig->window.get(), &ZorForm::infoMessage, this, [this](const QString &text) { messages << text; });
+    connect(&rig->window(), &ZorForm::infoMessage, this, [this](const QString &text) { messages << text; });
 }
 
 void TestImageWrites::cleanup()
 {
-    disconnect(rig->window.get(), nullptr, this, nullptr);
+    disconnect(&rig->window(), nullptr, this, nullptr);
     rig.reset();
     dir.reset();
 }
@@ -132,9 +132,9 @@ void TestImageWrites::writeActions()
     QCOMPARE(rig->prompts.summary(), expected);
     QCOMPARE(rig->prompts.shown.last().dir, dir->path());
     for (const ScriptedPrompts::Shown &s : rig->prompts.shown)
-        QCOMPARE(s.parent, rig->window.get());
+        QCOMPARE(s.parent, &rig->window());
     QVERIFY(rig->codes().isEmpty());
-    QVERIFY(rig->window->isEnabled());
+    QVERIFY(rig->window().isEnabled());
 }
 
 void TestImageWrites::usbActions_data()
@@ -165,7 +165,7 @@ void TestImageWrites::usbActions()
     QCOMPARE(rig->codes(), QList<int>{ComGetUsbFileList});
     QCOMPARE(messages, QStringList{"Searching files ..."});
     QTRY_VERIFY(!progress());
-    QVERIFY(rig->window->isEnabled());
+    QVERIFY(rig->window().isEnabled());
 }
 
 void TestImageWrites::nothingSentWithoutModule_data()
@@ -190,7 +190,7 @@ void TestImageWrites::nothingSentWithoutModule()
     QFETCH(QString, actionName);
     QFETCH(bool, asks);
 
-    rig->link.closePorts();
+    rig->link().closePorts();
     if (asks)
         rig->prompts.questionAnswers.enqueue(true);
     action(actionName)->trigger();
@@ -201,7 +201,7 @@ void TestImageWrites::nothingSentWithoutModule()
     expected << Warning + "Module not connected";
     QCOMPARE(rig->prompts.summary(), expected);
     QVERIFY(rig->codes().isEmpty());
-    QVERIFY(rig->window->isEnabled());
+    QVERIFY(rig->window().isEnabled());
     QVERIFY(!progress());
 }
 
@@ -211,15 +211,15 @@ void TestImageWrites::writeThenCountdownThenReconnection()
     const QString path = dir->filePath("image.par");
     QVERIFY(TestImages::writeBankFile(path, Size));
     rig->prompts.fileAnswers.enqueue(path);
-    rig->time.clear();
+    rig->rig.time.clear();
 
     action("actionUpdateParameters")->trigger();
 
     // Written, restarted, counting down.
-    QCOMPARE(rig->memories.dspAt(0x80000, Size), TestImages::bankFileBytes(0, Size));
+    QCOMPARE(rig->memories().dspAt(0x80000, Size), TestImages::bankFileBytes(0, Size));
     QCOMPARE(int(rig->module().commands().last().code), int(ComSystem));
     QCOMPARE(rig->module().commands().last().payload, QByteArray(1, char(0xAA)));
-    QVERIFY(!rig->window->isEnabled());
+    QVERIFY(!rig->window().isEnabled());
     QVERIFY(progress());
     QCOMPARE(messages.last(), QStringLiteral("Operation Succesful\nRestarting ..."));
     QCOMPARE(ZorSettings::searchPath(), dir->path());
@@ -227,19 +227,19 @@ void TestImageWrites::writeThenCountdownThenReconnection()
 
     // The countdown, then the window's connection on the ports of the
     // settings (the module's own names by default).
-    QTRY_VERIFY_WITH_TIMEOUT(rig->window->isEnabled(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->window().isEnabled(), 20000);
     QCOMPARE(messages.mid(restartAt, 16), ImageWriteTexts::countdown());
     QCOMPARE(messages.value(restartAt + 16), QStringLiteral("Connecting to module ..."));
     QCOMPARE(messages.last(), QStringLiteral("Connection succesful"));
     int countdownRequests = 0;
-    for (const ScopedLinkTime::Request &r : rig->time.requests()) {
+    for (const ScopedLinkTime::Request &r : rig->rig.time.requests()) {
         if (r.use == LinkClock::Countdown) {
             ++countdownRequests;
             QCOMPARE(r.ms, 1000);
         }
     }
     QCOMPARE(countdownRequests, 1);
-    QVERIFY(rig->link.isConnected());
+    QVERIFY(rig->link().isConnected());
     QCOMPARE(rig->prompts.summary(),
              QStringList({"open|Load Parameters file|Parameters (*.PAR *.par)", "information|Info|Connection succesful"}));
     QTRY_VERIFY(!progress());
@@ -248,14 +248,14 @@ void TestImageWrites::writeThenCountdownThenReconnection()
 
 void TestImageWrites::initInstrumentCancelledDoesNothingFurther()
 {
-    rig->time.clear();
+    rig->rig.time.clear();
     action("actionInitInstrument")->trigger();
     QCOMPARE(rig->prompts.summary(), QStringList{"open|Load Application file|Application (*.bin)"});
     QVERIFY(rig->codes().isEmpty());
     // No countdown was started.
-    for (const ScopedLinkTime::Request &r : rig->time.requests())
+    for (const ScopedLinkTime::Request &r : rig->rig.time.requests())
         QVERIFY(r.use != LinkClock::Countdown);
-    QVERIFY(rig->window->isEnabled());
+    QVERIFY(rig->window().isEnabled());
     QVERIFY(messages.isEmpty());
 }
 
@@ -268,29 +268,29 @@ void TestImageWrites::initInstrumentReconnectsByPortName()
     rig->prompts.fileAnswers.enqueue(path);
     // Other ports, after the module's: the names of the module in normal
     // operation are searched among them all.
-    TestMidiBackend &backend = rig->rig.backend();
+    TestMidiBackend &backend = rig->rig.rig.backend();
     backend.addInputPort(QStringLiteral("MIDIIN9 (Other)"));
     backend.addOutputPort(QStringLiteral("MIDIOUT9 (Other)"));
-    rig->time.clear();
+    rig->rig.time.clear();
     DebugLog log;
 
     action("actionInitInstrument")->trigger();
 
     // The application went in through programming mode, without the chooser.
-    QCOMPARE(rig->memories.flashAt(rig->memories.layout().app.address, Size), image);
+    QCOMPARE(rig->memories().flashAt(rig->memories().layout().app.address, Size), image);
     QCOMPARE(int(rig->module().commands().first().code), int(ComSystem));
     QCOMPARE(rig->module().commands().first().payload, QByteArray(1, char(0xA5)));
     QCOMPARE(rig->module().commands().last().payload, QByteArray(1, char(0xA7)));
-    QVERIFY(!rig->window->isEnabled());
+    QVERIFY(!rig->window().isEnabled());
     const int restartAt = int(messages.indexOf("Operation Succesful\nRestarting ..."));
     QVERIFY(restartAt >= 0);
-    rig->rig.module().clearLog();
+    rig->module().clearLog();
 
-    QTRY_VERIFY_WITH_TIMEOUT(rig->window->isEnabled(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->window().isEnabled(), 20000);
     QCOMPARE(messages.mid(restartAt + 1, 16), ImageWriteTexts::countdown());
     QCOMPARE(messages.value(restartAt + 17), QStringLiteral("Connecting to module ..."));
     // Connected on the module's ports, found by their names, without boxes.
-    QVERIFY(rig->link.isConnected());
+    QVERIFY(rig->link().isConnected());
     QCOMPARE(rig->module().commands().first().code, uint8_t(ComIdentify));
     QCOMPARE(rig->prompts.summary(), QStringList{"open|Load Application file|Application (*.bin)"});
     // Searched twice: the loader's ports (none here, so the link took the
@@ -307,7 +307,7 @@ void TestImageWrites::initInstrumentReconnectsByPortName()
     // listed twice.
     QFile factoryBank(QStringLiteral(":/programs_factory.pre"));
     QVERIFY(factoryBank.open(QIODevice::ReadOnly));
-    const QByteArray programArea = rig->memories.programImage();
+    const QByteArray programArea = rig->memories().programImage();
     QCOMPARE(programArea.left(65536), factoryBank.readAll());
     auto factoryVoices = std::make_unique<TGmWavetable>();
     std::memset(factoryVoices.get(), 0, sizeof(TGmWavetable));
