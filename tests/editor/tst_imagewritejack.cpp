@@ -97,7 +97,7 @@ void TestImageWriteJack::initTestCase()
     // The module holds a bank, which the window's connection reads; its
     // application and its loader identify with the memories' layout.
     const QString bank = dir.filePath(QStringLiteral("bank.pre"));
-    QVERIFY(TestImages::writeFile(bank, BankImages::bank("B", 3)));
+    QVERIFY(TestImages::writeFile(bank, BankImages::bank("P", 3)));
     QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
                           {"--packet-size", QString::number(PacketSize), "--bank", bank}, &error),
              qPrintable(error));

@@ -70,10 +70,10 @@ void TestImageWrites::init()
     PrivateSettings::editor().clear();
     dir = std::make_unique<QTemporaryDir>();
     rig = std::make_unique<EditorRig>();
-    QVERIFY(rig->link().isConnected());
+    QVERIFY(rig->rig.attached);
     // What the window's connection reads.
-    rig->memories().programRam() = BankImages::bank("B", 1);
-    rig->memories().setProgramImage(BankImages::bank("B", 2) + BankImages::catalogue("V-", 0, 5));
+    rig->memories().programRam() = BankImages::bank("P", 1);
+    rig->memories().setProgramImage(BankImages::bank("P", 2) + BankImages::catalogue("V-", 0, 5));
     messages.clear();
     connect(&rig->window(), &ZorForm::infoMessage, this, [this](const QString &text) { messages << text; });
 }
