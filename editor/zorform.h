@@ -31,8 +31,10 @@ class QEvent;
 class QFile;
 class QLabel;
 class QProgressDialog;
+class QTimer;
 class Ui_ZorForm;
 class UserPrompts;
+struct MaintenanceWindow;
 struct TSoundBankDescriptor;
 
 class ZorForm : public QMainWindow
@@ -186,6 +188,8 @@ private slots:
 
 private:
     // (members of this section)
+    // One end of a range slider moved: the lower end (com 7 or 9) or the upper end (dato 8 or 10).
+    void editRangeEnd(uint value, bool upper);
 
     // ---------------------------------------------------------------------
     // zorform_programs.cpp: program list
@@ -324,6 +328,21 @@ private slots:
 
 private:
     // (members of this section)
+    enum class BankAcceptance {
+        Refused,     // bad header: nothing changed
+        Stored,      // in memory and on the module
+        NotStored,   // in memory only: the store failed (window refreshed, user told)
+    };
+    // Stores both flash images through the guard; shows `failure`, or the
+    // guard's refusal, when nothing was stored.
+    bool storeFlashImages(const QString &failure);
+    // Stores both flash images and has the module reload its RAM from them;
+    // shows the warning of the step that failed.
+    bool storeProgramsAndCopyToRam();
+    // The above, then the current program made current again in the new bank.
+    bool runStoreSequence();
+    // Takes a bank read from a file or the factory resource and stores it.
+    BankAcceptance acceptBank(const QByteArray &data);
 
     // ---------------------------------------------------------------------
     // zorform_maintenance.cpp: image writes, reconnection and DFU flashing
@@ -348,6 +367,14 @@ private slots:
 
 private:
     // (members of this section)
+    // The window's services as the maintenance procedures use them.
+    MaintenanceWindow maintenanceWindow();
+    // Starts a countdown whose ticks go to `handler`.
+    void startCountdown(void (ZorForm::*handler)());
+    // Whether the last writeOperation wrote its image.
+    bool m_imageWritten = false;
+    // The running countdown's timer (owned by the window), null when none runs.
+    QTimer *m_countdownTimer = nullptr;
 
     // ---------------------------------------------------------------------
     // zorform_soundbanks.cpp: sound-bank installation and removal

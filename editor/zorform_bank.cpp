@@ -1,99 +1,394 @@
 // Program bank and wavetable commands.
+//
+// Everything that stores into the module's flash goes through the flash
+// image guard, so that a bank or catalogue never read from this module is
+// read first rather than written over the module's own.
 
 #include "zorform.h"
 
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <memory>
+
+#include "atomicfile.h"
+#include "busyguard.h"
+#include "flashimageguard.h"
+#include "programs.h"
+#include "qmidiutils.h"
+#include "userprompts.h"
+#include "wavetable.h"
+#include "zorsettings.h"
+
+namespace {
+
+const QString WarningTitle = QStringLiteral("Warning");
+const QString InfoTitle = QStringLiteral("Info");
+
+const QString FactoryBank = QStringLiteral(":/programs_factory.pre");
+const QString FactoryVoiceDescriptor = QStringLiteral(":/WaveTableVoicesDescriptor5916.txt");
+
+constexpr qint64 BankSize = qint64(sizeof(TPrograms));
+
+// A bank image from a file or resource: exactly 65536 bytes, else a null
+// array (the reason only in the debug log).
+QByteArray readBankFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (file.size() != BankSize) {
+        qDebug() << "Error file size:" << file.size() << "sizeof(TPrograms):" << BankSize;
+        return QByteArray();
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray data = file.readAll();
+    file.close();
+    if (data.size() != BankSize) {
+        qDebug() << "Error data.size():" << data.size();
+        return QByteArray();
+    }
+    return data;
+}
+
+QByteArray bytesOf(const void *data, qsizetype size)
+{
+    return QByteArray(static_cast<const char *>(data), size);
+}
+
+// The file chosen in an open dialog, its folder remembered; empty when
+// cancelled or when the file does not exist.
+QString chooseExistingFile(ZorForm *window, const QString &caption, const QString &filter)
+{
+    const QString fileName = window->prompts().openFileName(window, caption, lastSearchDirectory(), filter);
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return QString();
+    ZorSettings::setSearchPath(QFileInfo(fileName).absolutePath());
+    return fileName;
+}
+
+// Writes a whole image to a file chosen in a save dialog; warns on failure.
+bool saveImage(ZorForm *window, const QString &fileName, const QByteArray &image)
+{
+    switch (AtomicFile::write(fileName, image)) {
+    case AtomicFile::Result::Saved:
+        return true;
+    case AtomicFile::Result::CannotOpen:
+        window->prompts().warning(window, WarningTitle, QStringLiteral("Cannot open file"));
+        return false;
+    case AtomicFile::Result::CannotWrite:
+        window->prompts().warning(window, WarningTitle, QStringLiteral("Cannot write file"));
+        return false;
+    }
+    return false;
+}
+
+// The Debug menu's module calls: the call in a busy frame, its box, then
+// the pages refreshed whatever the outcome.
+void runDebugCommand(ZorForm *window, bool (QMidiUtils::*call)(), const QString &success, const QString &failure)
+{
+    BusyGuard busy(window);
+    const bool done = (gMidiUtils->*call)();
+    busy.release();
+    if (done)
+        window->prompts().information(window, InfoTitle, success);
+    else
+        window->prompts().warning(window, WarningTitle, failure);
+    window->updateAll();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the store
+
+bool ZorForm::storeFlashImages(const QString &failure)
+{
+    switch (FlashImageGuard::store(*gMidiUtils)) {
+    case FlashImageGuard::StoreResult::Stored:
+        return true;
+    case FlashImageGuard::StoreResult::Refused:
+        prompts().warning(this, WarningTitle, FlashImageGuard::refusalText());
+        return false;
+    case FlashImageGuard::StoreResult::Failed:
+        prompts().warning(this, WarningTitle, failure);
+        return false;
+    }
+    return false;
+}
+
+bool ZorForm::storeProgramsAndCopyToRam()
+{
+    if (!storeFlashImages(QStringLiteral("Cannot Save Programs & Wavetable to Flash")))
+        return false;
+    if (!gMidiUtils->copyProgramsFromFlashToRam()) {
+        prompts().warning(this, WarningTitle, QStringLiteral("Cannot copy Programs from Flash to Ram"));
+        return false;
+    }
+    return true;
+}
+
+bool ZorForm::runStoreSequence()
+{
+    if (!storeProgramsAndCopyToRam())
+        return false;
+    setCurrentProgram(gCurrentProgramIdx);
+    gMidiUtils->sendLoadProgram(gCurrentProgramIdx);
+    return true;
+}
+
+ZorForm::BankAcceptance ZorForm::acceptBank(const QByteArray &data)
+{
+    BusyGuard busy(this);
+    if (!loadProgramsFromData(data)) {
+        prompts().warning(this, WarningTitle, QStringLiteral("Cannot load Program data"));
+        return BankAcceptance::Refused;
+    }
+    // The checksum of a loaded bank is not checked: the store writes a new one.
+    std::memcpy(&gProgramsFlash, &gPrograms, sizeof(TPrograms));
+    FlashImageGuard::markProgramsReplaced();
+    if (runStoreSequence())
+        return BankAcceptance::Stored;
+
+    // The bank in memory is the new one all the same: show it, so that
+    // edits do not go into a bank other than the one on the pages.
+    busy.release();
+    updateAll();
+    prompts().warning(this, WarningTitle, QStringLiteral("Programs loaded but not stored to the module"));
+    return BankAcceptance::NotStored;
+}
+
+// ---------------------------------------------------------------- programs
+
 void ZorForm::initAllPrograms()
 {
-    // not built yet
+    if (!prompts().question(this, QStringLiteral("Initialize Programs"),
+                            QStringLiteral("All programs will be deleted.\nAre you sure?")))
+        return;
+    {
+        BusyGuard busy(this);
+        // The bank's own initialiser (this slot has its name); it resets
+        // the flash image as well.
+        ::initAllPrograms();
+        FlashImageGuard::markProgramsReplaced();
+        if (runStoreSequence()) {
+            busy.release();
+            prompts().information(this, InfoTitle, QStringLiteral("Programs initialized"));
+        }
+    }
+    updateAll();
 }
 
 void ZorForm::initCurrentProgram()
 {
-    // not built yet
+    if (!prompts().question(this, QStringLiteral("Initialize Current Program"),
+                            QStringLiteral("Current Program will be deleted.\nAre you sure?")))
+        return;
+    {
+        BusyGuard busy(this);
+        initProgram(gCurrentProgramIdx);
+        std::memcpy(&gProgramsFlash, &gPrograms, sizeof(TPrograms));
+        FlashImageGuard::markProgramsReplaced();
+        if (runStoreSequence()) {
+            busy.release();
+            prompts().information(this, InfoTitle, QStringLiteral("Program initialized"));
+        }
+    }
+    updateAll();
 }
 
 void ZorForm::loadFactoryPrograms()
 {
-    // not built yet
+    const QByteArray data = readBankFile(FactoryBank);
+    if (data.isNull())
+        return;
+    if (acceptBank(data) == BankAcceptance::Stored)
+        updateAll();
 }
 
 void ZorForm::loadProgramsFromDisk()
 {
-    // not built yet
+    const QString fileName = chooseExistingFile(this, QStringLiteral("Load Programs"), QStringLiteral("(*.pre)"));
+    if (fileName.isEmpty())
+        return;
+    const QByteArray data = readBankFile(fileName);
+    if (data.isNull())
+        return;
+    if (acceptBank(data) != BankAcceptance::Stored)
+        return;
+    prompts().information(this, InfoTitle, QStringLiteral("Success"));
+    updateAll();
 }
 
 void ZorForm::saveProgramsToDisk()
 {
-    // not built yet
+    // Proposes the name "programs" in the last folder an open dialog used.
+    const QString fileName = prompts().saveFileName(this, QStringLiteral("Save Programs"),
+                                                    lastSearchDirectory() + QStringLiteral("/programs"),
+                                                    QStringLiteral("(*.pre)"));
+    if (fileName.isEmpty())
+        return;
+    // The bank as it stands: header and checksum are not recomputed.
+    if (!saveImage(this, fileName, bytesOf(&gPrograms, sizeof(TPrograms))))
+        return;
+    qDebug() << "file size:" << QFileInfo(fileName).size() << "sizeof(TPrograms):" << BankSize;
 }
 
 void ZorForm::saveProgramsToModule()
 {
-    // not built yet
+    BusyGuard busy(this);
+    updateProgramButtons();
+    std::memcpy(&gProgramsFlash, &gPrograms, sizeof(TPrograms));
+    FlashImageGuard::markProgramsReplaced();
+    if (!storeProgramsAndCopyToRam())
+        return;
+    busy.release();
+    prompts().information(this, InfoTitle, QStringLiteral("Programs saved"));
 }
 
 void ZorForm::loadProgramsFromModule()
 {
-    // not built yet
+    BusyGuard busy(this);
+    if (!gMidiUtils->loadProgramsAndWavetableFromFlash()) {
+        prompts().warning(this, WarningTitle, QStringLiteral("Cannot load programs from Flash memory"));
+        return;
+    }
+    if (!gMidiUtils->loadProgramsFromRam()) {
+        prompts().warning(this, WarningTitle, QStringLiteral("Cannot load programs from Ram memory"));
+        return;
+    }
+    updateAll();
+    busy.release();
+    prompts().information(this, InfoTitle, QStringLiteral("Programs loaded"));
 }
 
 void ZorForm::loadProgramsFromModuleFlash()
 {
-    // not built yet
+    runDebugCommand(this, &QMidiUtils::loadProgramsAndWavetableFromFlash, QStringLiteral("Programs loaded"),
+                    QStringLiteral("Cannot load programs from Flash memory"));
 }
 
 void ZorForm::loadProgramsFromModuleRam()
 {
-    // not built yet
+    runDebugCommand(this, &QMidiUtils::loadProgramsFromRam, QStringLiteral("Programs loaded"),
+                    QStringLiteral("Cannot load programs from RAM memory"));
 }
 
 void ZorForm::copyProgramsFromFlashToRam()
 {
-    // not built yet
+    // The module's RAM changes; gPrograms is not reloaded.
+    runDebugCommand(this, &QMidiUtils::copyProgramsFromFlashToRam, QStringLiteral("Success"),
+                    QStringLiteral("Failed"));
 }
 
 void ZorForm::showCopyProgramDialog()
 {
-    // not built yet
+    bool ok = false;
+    const int target = prompts().integer(this, QStringLiteral("Copy Program"),
+                                         QStringLiteral("Copy Current Program In"), gCurrentProgramIdx, 0,
+                                         MAX_PROGRAMS - 1, 1, &ok);
+    // Onto its own slot the copy changes nothing (memmove allows the overlap).
+    if (ok && target >= 0 && target < MAX_PROGRAMS)
+        std::memmove(&gPrograms.programs[target], gCurrentProgram, sizeof(TProgram));
+    updateAll();
 }
 
 void ZorForm::saveCurrentProgramAsDefault()
 {
-    // not built yet
+    ZorSettings::setDefaultProgram(bytesOf(gCurrentProgram, sizeof(TProgram)));
+    prompts().information(this, InfoTitle, QStringLiteral("Current Program saved as Default"));
 }
 
 void ZorForm::clearDefaultProgram()
 {
-    // not built yet
+    ZorSettings::clearDefaultProgram();
+    prompts().information(this, InfoTitle, QStringLiteral("Default Program cleared"));
 }
+
+// ---------------------------------------------------------------- wavetable
 
 void ZorForm::clearWavetable()
 {
-    // not built yet
+    if (!prompts().question(this, QStringLiteral("Clear Wavetable"), QStringLiteral("Clear current Wavetable?")))
+        return;
+    std::memset(&gWavetable, 0, sizeof(TGmWavetable));
+    initFamilyNames();
+    FlashImageGuard::markWavetableReplaced();
+
+    BusyGuard busy(this);
+    showProgressDialog();
+    storeFlashImages(QStringLiteral("Cannot save wavetable"));
+    updateVoiceNames();
+    closeProgressDialog();
+    busy.release();
 }
 
 void ZorForm::loadWavetable(QString fileName)
 {
-    // not built yet
-    Q_UNUSED(fileName)
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        updateVoiceNames();
+        return;
+    }
+
+    BusyGuard busy(this);
+    showProgressDialog();
+
+    // The voices are added to the catalogue in memory: when that one was
+    // never read from the module, it is read first, so that the additions go
+    // onto the module's own voices.
+    if (FlashImageGuard::wavetableOrigin() == FlashImageGuard::Origin::StartUp && gMidiUtils->isConnected()
+        && !FlashImageGuard::prepare(*gMidiUtils)) {
+        prompts().warning(this, WarningTitle, FlashImageGuard::refusalText());
+        closeProgressDialog();
+        busy.release();
+        updateVoiceNames();
+        return;
+    }
+
+    auto voices = std::make_unique<TGmWavetable>();
+    std::memset(voices.get(), 0, sizeof(TGmWavetable));
+    parseVoiceDescriptor(&file, voices.get(), 0);
+    file.close();
+    addSoundbankVoicesToWavetable(voices.get());
+    initFamilyNames();
+
+    storeFlashImages(QStringLiteral("Cannot save wavetable"));
+    closeProgressDialog();
+    busy.release();
+    updateVoiceNames();
 }
 
 void ZorForm::loadWavetableFactory()
 {
-    // not built yet
+    if (!prompts().question(this, QStringLiteral("Reset Wavetable"),
+                            QStringLiteral("Clear current Wavetable and load Factory Wavetable?")))
+        return;
+    std::memset(&gWavetable, 0, sizeof(TGmWavetable));
+    FlashImageGuard::markWavetableReplaced();
+    loadWavetable(FactoryVoiceDescriptor);
 }
 
 void ZorForm::loadWavetableFromFile()
 {
-    // not built yet
+    const QString fileName =
+        chooseExistingFile(this, QStringLiteral("Load Wavetable Descriptor"), QStringLiteral("(*.txt)"));
+    if (fileName.isEmpty())
+        return;
+    loadWavetable(fileName);
 }
 
 void ZorForm::saveWavetableToFile()
 {
-    // not built yet
+    const QString fileName = prompts().saveFileName(this, QStringLiteral("Save Wavetable"), lastSearchDirectory(),
+                                                    QStringLiteral("(*.bin)"));
+    if (fileName.isEmpty())
+        return;
+    if (saveImage(this, fileName, bytesOf(&gWavetable, sizeof(TGmWavetable))))
+        prompts().information(this, InfoTitle, QStringLiteral("Wavetable saved"));
 }
 
 void ZorForm::onActionLoadWavetableFromDiskTriggered()
 {
-    // not built yet
+    loadWavetableFromFile();
 }

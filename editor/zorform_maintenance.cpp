@@ -1,85 +1,143 @@
-// Image writes, the reconnection after them, and DFU flashing.
+// Image writes, the reconnection after them, and DFU flashing. The
+// procedures live in maintenance/; the slots here hand them the window's
+// services and own the countdown timers.
 
 #include "zorform.h"
 
+#include <QTimer>
+
 #include "dfuprogrammer.h"
+#include "imageoperation.h"
+#include "imagewriter.h"
+#include "instrumentinit.h"
+#include "maintenancewindow.h"
+#include "qmidiutils.h"
+#include "reconnectcountdown.h"
+#include "usbfileoperation.h"
+
+// The window's operation numbers are the procedures' own.
+static_assert(int(ZorForm::WriteApplication) == int(ImageOperation::WriteApplication));
+static_assert(int(ZorForm::WriteLoader) == int(ImageOperation::WriteLoader));
+static_assert(int(ZorForm::WriteSamFirmware) == int(ImageOperation::WriteSamFirmware));
+static_assert(int(ZorForm::WritePcm) == int(ImageOperation::WritePcm));
+static_assert(int(ZorForm::WriteParameters) == int(ImageOperation::WriteParameters));
+static_assert(int(ZorForm::CompareParametersFromUsb) == int(ImageOperation::CompareParametersFromUsb));
+static_assert(int(ZorForm::ComparePcmFromUsb) == int(ImageOperation::ComparePcmFromUsb));
+static_assert(int(ZorForm::WriteParametersFromUsb) == int(ImageOperation::WriteParametersFromUsb));
+static_assert(int(ZorForm::WritePcmFromUsb) == int(ImageOperation::WritePcmFromUsb));
+
+MaintenanceWindow ZorForm::maintenanceWindow()
+{
+    MaintenanceWindow w;
+    w.widget = this;
+    w.message = [this](const QString &text) { message(text); };
+    w.showProgressDialog = [this] { showProgressDialog(); };
+    w.closeProgressDialog = [this] { closeProgressDialog(); };
+    w.chooseMidiPorts = [this] { return chooseMidiPorts(); };
+    w.connectToModule = [this](const QString &in, const QString &out, bool infoBoxes) {
+        connectToModule(in, out, infoBoxes);
+    };
+    w.loadWavetable = [this](const QString &fileName) { loadWavetable(fileName); };
+    w.loadFactoryPrograms = [this] { loadFactoryPrograms(); };
+    w.startFolder = [] { return lastSearchDirectory(); };
+    return w;
+}
+
+void ZorForm::startCountdown(void (ZorForm::*handler)())
+{
+    m_countdownTimer = ReconnectCountdown::start(this, reconnectCountdown);
+    connect(m_countdownTimer, &QTimer::timeout, this, handler);
+}
 
 void ZorForm::writeOperation(QString dialogTitle, QString fileFilter, int operation, bool reconnect, bool choosePorts)
 {
-    // not built yet
-    Q_UNUSED(dialogTitle)
-    Q_UNUSED(fileFilter)
-    Q_UNUSED(operation)
-    Q_UNUSED(reconnect)
-    Q_UNUSED(choosePorts)
+    m_imageWritten = ImageWriter(*gMidiUtils, prompts(), maintenanceWindow())
+                         .write(dialogTitle, fileFilter, operation, choosePorts);
+    if (m_imageWritten && reconnect)
+        startCountdown(&ZorForm::onReconnectTimerTimeout);
 }
 
 void ZorForm::writeOperationFromUsb(QString dialogTitle, QString fileFilter, int operation)
 {
-    // not built yet
-    Q_UNUSED(dialogTitle)
-    Q_UNUSED(fileFilter)
-    Q_UNUSED(operation)
+    UsbFileOperation(*gMidiUtils, prompts(), maintenanceWindow()).run(dialogTitle, fileFilter, operation);
 }
 
 void ZorForm::initInstrument()
 {
-    // not built yet
+    writeOperation(QStringLiteral("Load Application file"), QStringLiteral("Application (*.bin)"), WriteApplication,
+                   false, false);
+    if (m_imageWritten)
+        startCountdown(&ZorForm::onInitInstrumentTimerTimeout);
 }
 
 void ZorForm::onReconnectTimerTimeout()
 {
-    // not built yet
+    if (!ReconnectCountdown::tick(m_countdownTimer, reconnectCountdown, maintenanceWindow()))
+        return;
+    m_countdownTimer = nullptr;
+    ImageWriter(*gMidiUtils, prompts(), maintenanceWindow()).reconnect();
 }
 
 void ZorForm::onInitInstrumentTimerTimeout()
 {
-    // not built yet
+    if (!ReconnectCountdown::tick(m_countdownTimer, reconnectCountdown, maintenanceWindow()))
+        return;
+    m_countdownTimer = nullptr;
+    InstrumentInitialiser(*gMidiUtils, prompts(), maintenanceWindow()).reconnectAndRestore();
 }
 
 void ZorForm::onActionUpdateLoaderTriggered()
 {
-    // not built yet
+    if (!ImageWriter::confirmCriticalUpdate(prompts(), this))
+        return;
+    writeOperation(QStringLiteral("Load Loader file"), QStringLiteral("Loader (*.bin)"), WriteLoader, true, true);
 }
 
 void ZorForm::onActionUpdateApplicationTriggered()
 {
-    // not built yet
+    if (!ImageWriter::confirmCriticalUpdate(prompts(), this))
+        return;
+    writeOperation(QStringLiteral("Load Application file"), QStringLiteral("Application (*.bin)"), WriteApplication,
+                   true, true);
 }
 
 void ZorForm::onActionUpdateFirmwareTriggered()
 {
-    // not built yet
+    writeOperation(QStringLiteral("Load Firmware file"), QStringLiteral("DSP firmware (*.bin)"), WriteSamFirmware,
+                   true, true);
 }
 
+// The patterns of a filter are separated by spaces: a comma would become
+// part of the first pattern, which then matches nothing.
 void ZorForm::onActionUpdatePcmTriggered()
 {
-    // not built yet
+    writeOperation(QStringLiteral("Load Pcm file"), QStringLiteral("PCM (*.PCM *.pcm)"), WritePcm, true, true);
 }
 
 void ZorForm::onActionUpdateParametersTriggered()
 {
-    // not built yet
+    writeOperation(QStringLiteral("Load Parameters file"), QStringLiteral("Parameters (*.PAR *.par)"),
+                   WriteParameters, true, true);
 }
 
 void ZorForm::onActionUpdatePcmFromUsbTriggered()
 {
-    // not built yet
+    writeOperationFromUsb(QStringLiteral("Load PCM"), QStringLiteral(".PCM"), WritePcmFromUsb);
 }
 
 void ZorForm::onActionUpdateParametersFromUsbTriggered()
 {
-    // not built yet
+    writeOperationFromUsb(QStringLiteral("Load Parameters"), QStringLiteral(".PAR"), WriteParametersFromUsb);
 }
 
 void ZorForm::onActionComparePcmFromUsbTriggered()
 {
-    // not built yet
+    writeOperationFromUsb(QStringLiteral("Compare PCM"), QStringLiteral(".PCM"), ComparePcmFromUsb);
 }
 
 void ZorForm::onActionCompareParametersFromUsbTriggered()
 {
-    // not built yet
+    writeOperationFromUsb(QStringLiteral("Compare Parameters"), QStringLiteral(".PAR"), CompareParametersFromUsb);
 }
 
 void ZorForm::dfuProgram()

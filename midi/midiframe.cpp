@@ -176,9 +176,47 @@ const StatusEntry *statusTable(size_t *count)
     return kStatus;
 }
 
-Reader::Reader(const ReplyTarget &target)
-    : m_target(target)
+const char *dropText(Drop drop)
 {
+    switch (drop) {
+    case Drop::None:
+        return "none";
+    case Drop::BadHeader:
+        return "header rejected (length or complement)";
+    case Drop::HighByte:
+        return "byte above 0x7F inside the frame";
+    case Drop::WrongSum:
+        return "wrong sum";
+    case Drop::CutShort:
+        return "ended before its declared length";
+    case Drop::TooLong:
+        return "longer than its declared length";
+    case Drop::Abandoned:
+        return "abandoned by a new frame start";
+    }
+    return "unknown";
+}
+
+uint16_t frameSum(uint16_t length, uint8_t code, uint8_t complement, const uint8_t *payload)
+{
+    uint32_t sum = uint32_t(length & 0xFF) + uint32_t(length >> 8) + code + complement;
+    // Fits 32 bits: at most 65535 bytes of 255 each.
+    for (uint32_t i = 0; i < length; ++i)
+        sum += payload[i];
+    return uint16_t(sum);
+}
+
+Reader::Reader(const ReplyTarget &target, bool checkSum)
+    : m_target(target)
+    , m_checkSum(checkSum)
+{
+}
+
+void Reader::drop(Drop why)
+{
+    m_droppedHeaderSeen = m_state == State::Payload || why == Drop::BadHeader;
+    m_drop = why;
+    m_state = State::Outside;
 }
 
 void Reader::startFrame()
@@ -206,11 +244,11 @@ void Reader::headerByte(uint8_t b)
     *m_target.code = m_header[2];
     *m_target.complement = m_header[3];
     *m_target.checksum = uint16_t(m_header[4] | (m_header[5] << 8));
+    m_length = size;
     if (size > MaxPayload || m_header[2] != uint8_t(~m_header[3])) {
-        m_state = State::Outside;
+        drop(Drop::BadHeader);
         return;
     }
-    m_length = size;
     m_position = 0;
     m_state = State::Payload;
     nextGroup();
@@ -222,8 +260,7 @@ void Reader::payloadByte(uint8_t b)
         m_target.data[m_position++] = b;
         ++m_inGroup;
     } else if (m_groupSize == 0) {
-        // More bytes than the header declares.
-        m_state = State::Outside;
+        drop(Drop::TooLong);
     } else {
         unpackMsbBits(m_target.data + (m_position - uint32_t(m_inGroup)), m_inGroup, b);
         nextGroup();
@@ -233,6 +270,7 @@ void Reader::payloadByte(uint8_t b)
 size_t Reader::feed(const uint8_t *bytes, size_t count)
 {
     m_complete = false;
+    m_drop = Drop::None;
     size_t i = 0;
     while (i < count) {
 #if MIDIFRAME_WORDS
@@ -255,18 +293,42 @@ size_t Reader::feed(const uint8_t *bytes, size_t count)
 #endif
         const uint8_t b = bytes[i++];
         if (b == Start) {
+            const bool inFrame = m_state != State::Outside;
+            if (inFrame)
+                drop(Drop::Abandoned);
             startFrame();
+            if (inFrame)
+                return i;
         } else if (b == End) {
+            if (m_state == State::Outside)
+                continue;
             const bool whole = m_state == State::Payload && m_position == m_length && m_inGroup == 0;
-            m_state = State::Outside;
-            if (whole) {
-                m_complete = true;
+            if (!whole) {
+                drop(Drop::CutShort);
                 return i;
             }
+            if (m_checkSum
+                && frameSum(m_length, m_header[2], m_header[3], m_target.data)
+                       != uint16_t(m_header[4] | (m_header[5] << 8))) {
+                drop(Drop::WrongSum);
+                return i;
+            }
+            m_state = State::Outside;
+            m_complete = true;
+            return i;
+        } else if (m_state == State::Outside) {
+            continue;
+        } else if (b & 0x80) {
+            drop(Drop::HighByte);
+            return i;
         } else if (m_state == State::Header) {
             headerByte(b);
-        } else if (m_state == State::Payload) {
+            if (m_drop != Drop::None)
+                return i;
+        } else {
             payloadByte(b);
+            if (m_drop != Drop::None)
+                return i;
         }
     }
     return i;

@@ -78,6 +78,17 @@ constexpr int SamFlashWriteEnd = 10000;   // ComSamFlashEnd after a write unless
 constexpr int SamChipErase = 15000;       // the PCM write's wait after ComSamChipErase
 } // namespace CommandTimeout
 
+// What getCurrentProgramIdx returns when it has no answer: above every
+// program index (0..127), which its callers ignore.
+constexpr uint16_t NoCurrentProgram = 0xFFFF;
+
+// Percentage of a transfer of `total` bytes with `done` bytes sent, rounded
+// down; in 64 bits, since done * 100 passes 32 bits from about 41 MB on.
+constexpr int transferPercent(uint32_t done, uint32_t total)
+{
+    return total == 0 ? 0 : int(uint64_t(done) * 100 / total);
+}
+
 // The largest payload one command carries (and the size of the link's reply
 // buffer); also the most a chunked request asks for at once.
 constexpr int MaxCommandPayload = 32768;

@@ -58,6 +58,7 @@ void QMidiIn::midiCallback(double deltatime, std::vector<unsigned char> *message
     const std::size_t size = bytes.size();
     const unsigned char b0 = bytes[0];
 
+    // Made here, at reception: the message carries its reception mark.
     QMidiMessage *msg = new QMidiMessage();
     if (b0 < 0xF0) {
         msg->status = b0 & 0xF0;

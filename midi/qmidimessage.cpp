@@ -1,7 +1,16 @@
 #include "qmidimessage.h"
 
+#include <atomic>
+
+uint64_t QMidiMessage::nextMark()
+{
+    static std::atomic<uint64_t> mark{0};
+    return mark.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 QMidiMessage::QMidiMessage(QObject *parent)
-    : QObject(parent)
+    : QObject(parent),
+      received(nextMark())
 {
 }
 
@@ -15,7 +24,8 @@ QMidiMessage::QMidiMessage(const QMidiMessage &other)
       value(other.value),
       timestamp(other.timestamp),
       sysexData(other.sysexData),
-      rawMessage(other.rawMessage)
+      rawMessage(other.rawMessage),
+      received(other.received)
 {
 }
 

@@ -58,6 +58,15 @@ public:
     std::vector<unsigned char> sysexData;
     // Cache of getRawMessage.
     std::vector<unsigned char> rawMessage;
+    // Where the message was received, on the one order that reception and
+    // the module link's sends share (see nextMark): set when the input
+    // callback creates the message. The link takes a frame for the answer to
+    // its last command only when its message was received after that
+    // command was sent.
+    uint64_t received = 0;
+
+    // The next mark of that order; safe on any thread.
+    static uint64_t nextMark();
 };
 
 Q_DECLARE_METATYPE(QMidiMessage)

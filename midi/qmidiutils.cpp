@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QHash>
+#include <QThread>
 #include <QTimer>
 
 #include <RtMidi.h>
@@ -49,8 +50,8 @@ void QMidiUtils::closePorts()
 
 void QMidiUtils::enableChecksumControl(bool onOff)
 {
-    // The sum of received frames is kept in replyChecksum and never compared.
-    Q_UNUSED(onOff);
+    qDebug() << "checksum control" << (onOff ? "on" : "off");
+    checksumControl = onOff;
 }
 
 QString QMidiUtils::statusName(uint8_t code)
@@ -77,6 +78,8 @@ void QMidiUtils::sendCommand(uint8_t com, uint16_t buff_size, uint8_t *buff)
     // an earlier reply for its answer, whether or not the frame goes out.
     replyCode = MidiFrame::NoReply;
     replyReceived = false;
+    // Only what is received from here on can be the answer.
+    sentMark = QMidiMessage::nextMark();
 
     if (buff_size > MidiFrame::MaxPayload) {
         qDebug() << "sendCommand: payload of" << buff_size << "bytes exceeds"
@@ -99,46 +102,78 @@ void QMidiUtils::sendCommand(uint8_t com, uint16_t buff_size, uint8_t *buff)
     }
 }
 
+MidiFrame::ReplyTarget QMidiUtils::frameTarget()
+{
+    if (replyReceived)
+        return {&spare.size, &spare.code, &spare.complement, &spare.checksum, spare.data.data()};
+    return {&replySize, &replyCode, &replyCodeComplement, &replyChecksum, replyData};
+}
+
 void QMidiUtils::onMidiMessageRecieved(QMidiMessage *message)
 {
     if (!message)
         return;
+    // Decoding writes the reply members: only ever on the link's thread.
+    Q_ASSERT(QThread::currentThread() == thread());
+    // A message received before the last command was sent cannot carry its
+    // answer, however late it is decoded.
+    const bool fresh = message->received > sentMark;
     const std::vector<unsigned char> bytes = message->getRawMessage();
     delete message;
 
-    MidiFrame::Reader reader({&replySize, &replyCode, &replyCodeComplement, &replyChecksum, replyData});
+    MidiFrame::ReplyTarget target = frameTarget();
+    MidiFrame::Reader reader(target, checksumControl);
     size_t done = 0;
     while (done < bytes.size()) {
         done += reader.feed(bytes.data() + done, bytes.size() - done);
-        if (reader.frameComplete())
-            processReply();
+        if (reader.frameDropped()) {
+            if (reader.droppedHeaderSeen())
+                qDebug().noquote() << "Frame dropped:" << MidiFrame::dropText(reader.dropReason())
+                                   << "- code" << QString::number(reader.droppedCode(), 16)
+                                   << statusName(reader.droppedCode()) << "size:" << reader.droppedLength();
+            else
+                qDebug().noquote() << "Frame dropped:" << MidiFrame::dropText(reader.dropReason())
+                                   << "- before its header was complete";
+        }
+        if (reader.frameComplete()) {
+            processReply(target, fresh);
+            target = frameTarget();
+            reader.setTarget(target);
+        }
     }
 }
 
-void QMidiUtils::processReply()
+void QMidiUtils::processReply(const MidiFrame::ReplyTarget &from, bool fresh)
 {
-    const uint8_t code = replyCode;
-    const uint16_t size = replySize <= MidiFrame::MaxPayload ? replySize : MidiFrame::MaxPayload;
+    const uint8_t code = *from.code;
+    const uint16_t size = *from.size <= MidiFrame::MaxPayload ? *from.size : MidiFrame::MaxPayload;
 
     qDebug().noquote() << "\nMessage Recieved:" << Qt::hex << int(code) << statusName(code)
                        << "size:" << Qt::dec << size;
 
-    const QByteArray data(reinterpret_cast<const char *>(replyData), size);
+    const QByteArray data(reinterpret_cast<const char *>(from.data), size);
 
     switch (MidiFrame::dispatchOf(code)) {
     case MidiFrame::Dispatch::Reply:
-        replyReceived = true;
+        if (fresh)
+            replyReceived = true;
+        else
+            qDebug() << "received before the last command was sent: not its reply";
         break;
     case MidiFrame::Dispatch::Silent:
         break;
     case MidiFrame::Dispatch::Progress:
-        emit updateProgress(replyData[0], 0, 100);
+        emit updateProgress(from.data[0], 0, 100);
         break;
     case MidiFrame::Dispatch::Text:
         emit infoMessage(QString::fromUtf8(data));
         break;
     }
 
+    // Program and control changes come from the player, not from the
+    // command: announced, they leave a reply wait running. So does anything
+    // received before the command was sent.
+    frameEndsWait = fresh && code != MidiFrame::InfoProgramChange && code != MidiFrame::InfoControlChange;
     emit midiCommandReceived(code, size, data);
 }
 
@@ -150,8 +185,12 @@ bool QMidiUtils::runWait(int ms, bool untilFrame)
     // A coarse timer may fire early; a wait never ends before its time.
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (untilFrame)
-        connect(this, &QMidiUtils::midiCommandReceived, &loop, &QEventLoop::quit);
+    if (untilFrame) {
+        connect(this, &QMidiUtils::midiCommandReceived, &loop, [this, &loop] {
+            if (frameEndsWait)
+                loop.quit();
+        });
+    }
     timer.start(LinkClock::timerInterval(untilFrame ? LinkClock::ReplyWait : LinkClock::Pause, ms));
     loop.exec();
     return timer.isActive();

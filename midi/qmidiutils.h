@@ -46,6 +46,8 @@ public:
     bool replyReceived = false;
     // Set once both ports are open; cleared by closePorts.
     bool connected = false;
+    // Received frames must carry the sum of their bytes (on at start).
+    bool checksumControl = true;
 
     bool isConnected();
 
@@ -142,11 +144,29 @@ public slots:
     // --- end of the images ---
 
 private:
-    void processReply();
+    // The frame just completed in `from`; `fresh` when its message was
+    // received after the last command was sent.
+    void processReply(const MidiFrame::ReplyTarget &from, bool fresh);
     bool runWait(int ms, bool untilFrame);
+    // Where the next frame is decoded: the reply members, unless they hold
+    // the answer to the last command, which then stays there until the next
+    // command is sent.
+    MidiFrame::ReplyTarget frameTarget();
 
     // Frames are built here, in one pass, without allocating per command.
     std::vector<unsigned char> frameBuffer;
+    // Mark of the last send (QMidiMessage::nextMark).
+    uint64_t sentMark = 0;
+    // Whether the frame being announced ends a reply wait.
+    bool frameEndsWait = false;
+    // Frames received while the reply members hold an answer.
+    struct SpareFrame {
+        uint16_t size = 0;
+        uint8_t code = 0;
+        uint8_t complement = 0;
+        uint16_t checksum = 0;
+        std::vector<uint8_t> data = std::vector<uint8_t>(MidiFrame::MaxPayload);
+    } spare;
 };
 
 // The single module link of the application, set by main.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "flashimageguard.h"
 #include "gmchannel.h"
 #include "moduleinfo.h"
 #include "modulecommands.h"
@@ -45,6 +46,8 @@ bool QMidiUtils::connectToModule(QString in, QString out, bool skipTest, bool sa
 {
     qDebug() << "connectToModule";
     closePorts();
+    // The module found may not be the one the flash images were read from.
+    FlashImageGuard::forgetReadImages();
 
     const QStringList inNames = midiIn.getPortNames();
     const QStringList outNames = midiOut.getPortNames();
@@ -154,6 +157,11 @@ QStringList QMidiUtils::readSerial()
     sendCommand(ComGetSerialNum);
     if (!waitForAck(CommandTimeout::Ack)) {
         qDebug() << "ComGetSerialNum ACKNOLEDGE error!";
+        return QStringList();
+    }
+    // Never build the id from bytes that this reply did not bring.
+    if (replySize < ModuleIdLength + ModuleSerialLength) {
+        qDebug() << "ComGetSerialNum short reply:" << replySize << "bytes of" << ModuleIdLength + ModuleSerialLength;
         return QStringList();
     }
     const char *data = reinterpret_cast<const char *>(replyData);
@@ -291,13 +299,20 @@ bool QMidiUtils::copyProgramsFromFlashToRam()
 
 uint16_t QMidiUtils::getCurrentProgramIdx()
 {
+    // Failures are told by a value no program has (callers ignore 128 and
+    // above), never as program 0.
     if (!isConnected())
-        return 0;
+        return NoCurrentProgram;
     sendCommand(ComGetCurrentProgram);
-    if (waitForAck(CommandTimeout::Ack))
-        return replyData[0];
-    qDebug() << "ComGetCurrentProgram ACKNOLEDGE error!";
-    return 0;
+    if (!waitForAck(CommandTimeout::Ack)) {
+        qDebug() << "ComGetCurrentProgram ACKNOLEDGE error!";
+        return NoCurrentProgram;
+    }
+    if (replySize < 1) {
+        qDebug() << "ComGetCurrentProgram empty reply";
+        return NoCurrentProgram;
+    }
+    return replyData[0];
 }
 
 QStringList QMidiUtils::getUsbFileList(QString filter, int *error)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "flashimageguard.h"
 #include "moduleinfo.h"
 #include "modulecommands.h"
 #include "programs.h"
@@ -175,14 +176,9 @@ bool QMidiUtils::loadProgramsAndWavetableFromFlash()
     }
 
     // Each half is taken only when it is sound; a refused half leaves its
-    // image in memory as it was.
-    const auto *bank = reinterpret_cast<const TPrograms *>(image.data());
-    const auto *catalogue = reinterpret_cast<const TGmWavetable *>(image.data() + sizeof(TPrograms));
-    if (checkHeader(bank) && verifyProgramsChecksum(bank, computeProgramsChecksum(bank)))
-        std::memcpy(&gProgramsFlash, bank, sizeof(TPrograms));
-    if (checkWavetable(catalogue))
-        std::memcpy(&gWavetable, catalogue, sizeof(TGmWavetable));
-    initFamilyNames();
+    // image in memory as it was. What is taken counts as read from this
+    // module, so that it may be stored back.
+    FlashImageGuard::takeProgramArea(image.data(), true, true);
     return true;
 }
 
@@ -204,6 +200,7 @@ bool QMidiUtils::loadProgramsFromFlash()
     if (!verifyProgramsChecksum(image.get(), computeProgramsChecksum(image.get())))
         return false;
     std::memcpy(&gProgramsFlash, image.get(), sizeof(TPrograms));
+    FlashImageGuard::markProgramsRead();
     return true;
 }
 
@@ -373,7 +370,7 @@ bool QMidiUtils::writeToSamFlash(uint32_t address, uint32_t sizeb, QFile *pFile,
             }
             return reinterpret_cast<uint8_t *>(buffer.data());
         },
-        [this, sizeb](uint32_t done) { emit updateProgress(int(done * 100.0 / sizeb), 0, 100); });
+        [this, sizeb](uint32_t done) { emit updateProgress(transferPercent(done, sizeb), 0, 100); });
 }
 
 bool QMidiUtils::readSoundbankDir()

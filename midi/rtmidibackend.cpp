@@ -1,8 +1,14 @@
 #include "rtmidibackend.h"
 
 #include <QDebug>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <algorithm>
+
+#ifdef ZOR_HAVE_JACK
+#include <jack/jack.h>
+#endif
 
 namespace {
 
@@ -33,6 +39,44 @@ std::unique_ptr<Port> makePort(RtMidi::Api preferred, bool fallBack, const Args 
     }
     qDebug() << "MIDI: no MIDI service available";
     return nullptr;
+}
+
+// JACK takes a new connection into the graph its clients run on at the start
+// of a later cycle, not when the connection call returns: a message handed
+// to the port before then goes nowhere. On a busy machine that window is long
+// enough to swallow the first command after a connection (the module's
+// identification). So after connecting, wait (bounded) until the running
+// graph shows `target` connected to a port named `ownPort`.
+void awaitJackConnection(const std::string &target, const std::string &ownPort)
+{
+#ifdef ZOR_HAVE_JACK
+    jack_status_t status;
+    jack_client_t *client = jack_client_open("zor-connection", JackNoStartServer, &status);
+    if (!client)
+        return;
+    const std::string suffix = ":" + ownPort;
+    auto connected = [&] {
+        jack_port_t *port = jack_port_by_name(client, target.c_str());
+        if (!port)
+            return true; // nothing to wait for
+        const char **names = jack_port_get_all_connections(client, port);
+        bool found = false;
+        for (const char **n = names; n && *n && !found; ++n) {
+            const std::string name(*n);
+            found = name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        }
+        if (names)
+            jack_free(names);
+        return found;
+    };
+    QDeadlineTimer deadline(5000);
+    while (!connected() && !deadline.hasExpired())
+        QThread::msleep(2);
+    jack_client_close(client);
+#else
+    (void)target;
+    (void)ownPort;
+#endif
 }
 
 [[noreturn]] void throwNoService()
@@ -73,6 +117,8 @@ public:
         if (!m_port)
             throwNoService();
         m_port->openPort(portNumber, portName);
+        if (m_port->getCurrentApi() == RtMidi::UNIX_JACK)
+            awaitJackConnection(m_port->getPortName(portNumber), portName);
     }
 
     void openVirtualPort(const std::string &portName) override

@@ -88,8 +88,8 @@ void TestSoundbankJack::initTestCase()
     PrivateSettings::editor().clear();
 
     server = std::make_unique<JackServer>(QStringLiteral("zor-soundbank-test"));
-    // Clients kept waiting by a busy machine lose no events.
-    server->setSynchronous(20000);
+    // Clients kept waiting by a busy machine still make their cycle.
+    server->setClientTimeout(20000);
     QString error;
     QVERIFY2(server->start(&error), qPrintable(error));
     previousBackend = MidiBackend::install(&jack);

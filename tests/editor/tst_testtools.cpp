@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "modulecommands.h"
 #include "moduleinfo.h"
 #include "samflashtest.h"
 #include "qmidiutils.h"
@@ -38,6 +39,8 @@ QList<int> codesOf(const QList<SimulatedModule::Command> &commands)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(SimulatedModule::Answer)
 
 class TestTestTools : public QObject
 {
@@ -269,23 +272,29 @@ private slots:
     void readSerial()
     {
         WindowFixture f;
+        // 24 characters of id, then 10 of serial.
+        f.module().script(ComGetSerialNum,
+                          SimulatedModule::Answer::ack(QByteArray("0123456789ABCDEF01234567ZR12345678")));
         f.form().actionReadSerial->trigger();
         WindowFixture::settle();
-        QCOMPARE(f.prompts.ofKind(ScriptedPrompts::Information).size(), 1);
-        const QString text = f.prompts.shown[0].text;
-        QVERIFY2(text.startsWith("Id: ") && text.contains("\nSerial: "), qPrintable(text));
-        QStringList lines = text.split('\n');
-        QCOMPARE(lines[0].size(), 4 + 24);
-        QCOMPARE(lines[1].size(), 8 + 10);
+        QCOMPARE(f.prompts.summary(),
+                 QStringList{"information|Info|Id: 0123456789ABCDEF01234567\nSerial: ZR12345678"});
         QVERIFY(f.window().isEnabled());
+    }
+
+    void readSerialWithoutAnswer_data()
+    {
+        QTest::addColumn<SimulatedModule::Answer>("answer");
+        QTest::newRow("silence") << SimulatedModule::Answer::silence();
+        QTest::newRow("refused") << SimulatedModule::Answer::nack();
+        QTest::newRow("short reply") << SimulatedModule::Answer::ack(QByteArray("0123456789ABCDEF01234567ZR1234567"));
     }
 
     void readSerialWithoutAnswer()
     {
+        QFETCH(SimulatedModule::Answer, answer);
         WindowFixture f;
-        f.module().script(0x20, SimulatedModule::Answer::silence());
-        f.module().script(0x0D, SimulatedModule::Answer::silence());
-        f.module().setFallback([](const SimulatedModule::Command &) { return SimulatedModule::Answer::silence(); });
+        f.module().script(ComGetSerialNum, answer);
         f.window().readSerial();
         WindowFixture::settle();
         QCOMPARE(f.prompts.summary(), QStringList{"warning|Warning|Cannot read Serial/Id"});

@@ -3,7 +3,7 @@
 
 // The main window as start-up leaves it, against the in-process simulated
 // module with its memories: private settings, the link connected and in
-// gMidiUtils (link time 100 times faster), scripted prompts, the window
+// gMidiUtils (link time MemoryRig::DefaultDivisor times faster), scripted prompts, the window
 // built and wired to the link as start-up wires it. The window is not
 // shown; call show() where a test needs it on screen.
 //
@@ -21,7 +21,7 @@ class Ui_ZorForm;
 class WindowFixture
 {
 public:
-    explicit WindowFixture(uint16_t packetSize = 512, int divisor = 100);
+    explicit WindowFixture(uint16_t packetSize = 512, int divisor = MemoryRig::DefaultDivisor);
     ~WindowFixture();
 
     WindowFixture(const WindowFixture &) = delete;

@@ -11,8 +11,10 @@
 #include "debuglog.h"
 #include "memoryrig.h"
 #include "moduleinfo.h"
+#include "privatesettings.h"
 #include "programs.h"
 #include "simulatedcontrols.h"
+#include "transfernotices.h"
 #include "wavetable.h"
 
 namespace {
@@ -148,7 +150,12 @@ class TestBankTransfers : public QObject
 {
     Q_OBJECT
 
+    // The application write connects to the module, and a connection can
+    // store port names: never in the user's own settings.
+    PrivateSettings settingsDir;
+
 private slots:
+    void initTestCase() { QVERIFY(settingsDir.isValid()); }
     void init();
 
     void saveThenLoadRoundTrip();
@@ -173,7 +180,9 @@ private slots:
     void refusalStopsSave();
     void refusalStopsFlashRead_data();
     void refusalStopsFlashRead();
-    void notificationEndsWrite();
+    void notificationsDuringSave_data();
+    void notificationsDuringSave();
+    void textEndsWrite();
 
     void sectorsAboveOneByteRefused_data();
     void sectorsAboveOneByteRefused();
@@ -742,16 +751,63 @@ void TestBankTransfers::refusalStopsFlashRead()
     QCOMPARE(wavetable(), previousCatalogue);
 }
 
-void TestBankTransfers::notificationEndsWrite()
+void TestBankTransfers::notificationsDuringSave_data()
+{
+    TransferNotices::addColumns();
+
+    const int pc = MidiFrame::InfoProgramChange;
+    const int cc = MidiFrame::InfoControlChange;
+    QTest::newRow("program change while the erase runs") << int(CodeErase) << 1 << pc << TransferNotices::BeforeAnswer;
+    QTest::newRow("program change during chunk 5") << int(CodeCpData) << 5 << pc << TransferNotices::BeforeAnswer;
+    QTest::newRow("control change during a flash write") << int(CodeFlashWrite) << 9 << cc
+                                                         << TransferNotices::BeforeAnswer;
+    QTest::newRow("program change just after an ACK") << int(CodeCpData) << 40 << pc << TransferNotices::AfterAnswer;
+    QTest::newRow("control change just after the last ACK") << int(CodeFlashWrite) << 256 << cc
+                                                            << TransferNotices::AfterAnswer;
+    QTest::newRow("control change in the ACK's message") << int(CodeFlashWrite) << 100 << cc
+                                                         << TransferNotices::WithAnswer;
+    QTest::newRow("program change in the ACK's message") << int(CodeCpData) << 1 << pc << TransferNotices::WithAnswer;
+}
+
+void TestBankTransfers::notificationsDuringSave()
+{
+    QFETCH(int, code);
+    QFETCH(int, nth);
+    QFETCH(int, notice);
+    QFETCH(TransferNotices::Timing, timing);
+
+    MemoryRig r;
+    QVERIFY(r.attached);
+    setProgramsFlash(handBank(18));
+    setWavetable(handCatalogue());
+    // A player plays on the module's own input while the bank is saved: the
+    // notification is announced, and the save goes on to its end.
+    TransferNotices::schedule(r, uint8_t(code), nth, uint8_t(notice), timing);
+    TransferNotices notices(r.link);
+
+    QVERIFY(r.link.saveProgramsAndWavetableToFlash());
+    settle();
+    QCOMPARE(r.memories.programImage(), programsFlash() + wavetable());
+    QCOMPARE(r.module().commands().size(), 1 + 256 * 2);
+    // A notification just after the last answer may still be on its way.
+    QTRY_COMPARE(notices.announced, QList<QByteArray>{TransferNotices::announcement(uint8_t(notice))});
+    // The notification's text among the save's own step texts.
+    const QString noticeText = QString::fromUtf8(TransferNotices::payload(uint8_t(notice)));
+    QCOMPARE(notices.texts.count(noticeText), 1);
+    notices.texts.removeAll(noticeText);
+    QCOMPARE(notices.texts, QStringList({"Erasing Stm32 Flash ...", "Writing Stm32 Flash ..."}));
+}
+
+void TestBankTransfers::textEndsWrite()
 {
     MemoryRig r;
     QVERIFY(r.attached);
     setProgramsFlash(handBank(18));
-    // A program change the module received arrives while the editor waits
-    // for the answer to the fifth chunk; the answer follows later.
+    // A text of the module arrives while the editor waits for the answer to
+    // the fifth chunk; the answer follows later. A text is no answer.
     SimulatedModule *module = &r.module();
     r.changeAnswerAt(CodeCpData, 5, [module](SimulatedModule::Answer &a) {
-        module->sendProgramChange(0xC0, 0x05);
+        module->sendInfo(QStringLiteral("Busy"));
         a.after(1000);
     });
     QSignalSpy received(&r.link, &QMidiUtils::midiCommandReceived);
@@ -761,10 +817,10 @@ void TestBankTransfers::notificationEndsWrite()
     settle();
     QVERIFY(log.contains("writeToStm32Flash ComCpData error!"));
     QCOMPARE(r.module().commands().size(), 1 + 4 * 2 + 1);
-    // The notification was announced all the same.
+    // The text was announced all the same.
     bool seen = false;
     for (const QList<QVariant> &args : received)
-        seen = seen || args[0].value<uint8_t>() == 0x41;
+        seen = seen || args[0].value<uint8_t>() == 0x30;
     QVERIFY(seen);
 }
 

@@ -102,7 +102,9 @@ void TestImageJack::applicationWrittenThroughTheLoader()
 
     // Connected to the application, as the window is before the write.
     gModuleInfo = TModuleInfo();
-    QVERIFY(link->connectToModule(QStringLiteral("Vorpel Zor"), QStringLiteral("Vorpel Zor"), true, false, false));
+    // On failure: what the module logged (did the command reach it?).
+    QVERIFY2(link->connectToModule(QStringLiteral("Vorpel Zor"), QStringLiteral("Vorpel Zor"), true, false, false),
+             qPrintable(module.pending()));
     QCOMPARE(int(gModuleInfo.AppSectorIni), ApplicationsAppSectorIni);
     QVERIFY(gModuleInfo.AppSize >= uint32_t(ImageSize));
     QCOMPARE(waitForLine("command 2 "), QByteArray("command 2 0 "));

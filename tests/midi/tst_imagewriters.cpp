@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -13,6 +14,7 @@
 #include "debuglog.h"
 #include "memoryrig.h"
 #include "moduleinfo.h"
+#include "privatesettings.h"
 #include "testimages.h"
 
 using TestImages::Controller;
@@ -50,7 +52,7 @@ struct Reports : QObject {
 // A link on the simulated module with its memories; the module also answers
 // the identification from them, so that the application write can connect.
 struct Rig : MemoryRig {
-    explicit Rig(uint16_t packetSize = 1024, int divisor = 100)
+    explicit Rig(uint16_t packetSize = 1024, int divisor = MemoryRig::DefaultDivisor)
         : MemoryRig(packetSize, divisor)
     {
         rig.module().setHandler(CodeIdentify, [this](const SimulatedModule::Command &) {
@@ -164,7 +166,12 @@ class TestImageWriters : public QObject
 {
     Q_OBJECT
 
+    // The application write connects to the module, and a connection can
+    // store port names: never in the user's own settings.
+    PrivateSettings settingsDir;
+
 private slots:
+    void initTestCase() { QVERIFY(settingsDir.isValid()); }
     void cleanup();
 
     void controllerWrite_data();
@@ -186,6 +193,7 @@ private slots:
     void readsFromWhereTheFileStands();
 
     void pcmFourBytes();
+    void chipErasePauseRunsThroughFrames();
     void chipEraseAwaited_data();
     void chipEraseAwaited();
     void dspImageInChunks_data();
@@ -626,6 +634,44 @@ void TestImageWriters::pcmFourBytes()
     QCOMPARE(rig.module().commands().value(0).payload, QByteArray::fromHex("00000800"));
     QCOMPARE(reports.texts, QStringList{"Writing SAM Flash ..."});
     QVERIFY(rig.time.pauses().isEmpty());
+}
+
+void TestImageWriters::chipErasePauseRunsThroughFrames()
+{
+    // Divisor 20: the 10 s pause takes half a second of real time.
+    Rig rig(1024, 20);
+    installChipErase(rig, 0);
+    // While the DSP flash finishes its erase the module talks: a text, a
+    // progress report, a player's program change and the end of an
+    // operation, spread over the pause. None of them ends it.
+    rig.module().sendInfo(QStringLiteral("Erasing"), 100);
+    rig.module().sendPercent(50, 1000);
+    rig.module().sendProgramChange(0xC0, 4, 2000);
+    rig.module().sendEnd(3000);
+    QElapsedTimer clock;
+    qint64 eraseAt = -1;
+    qint64 startAt = -1;
+    connect(&rig.module(), &SimulatedModule::commandReceived, this,
+            [&](const SimulatedModule::Command &c) {
+                if (c.code == CodeSamChipErase)
+                    eraseAt = clock.elapsed();
+                else if (c.code == CodeWriteStart)
+                    startAt = clock.elapsed();
+            });
+    Reports reports(rig.link);
+    ImageFile f(QByteArray("Bank") + QByteArray(100, 'p'), QStringLiteral("SOUNDS.PCM"));
+    clock.start();
+    QVERIFY(rig.link.writePcm(&f.file));
+    disconnect(&rig.module(), &SimulatedModule::commandReceived, this, nullptr);
+    QVERIFY(eraseAt >= 0 && startAt >= 0);
+    QVERIFY2(startAt - eraseAt >= rig.time.real(10000),
+             qPrintable(QString("the write began %1 ms after the erase").arg(startAt - eraseAt)));
+    QCOMPARE(rig.time.pauses(), QList<int>{10000});
+    // The module's texts came through during the pause.
+    QCOMPARE(reports.texts, QStringList({"Erasing SAM Flash ...", "Erasing", QString::fromUtf8(QByteArray("\xC0\x04", 2)),
+                                         "Writing SAM Flash ..."}));
+    QCOMPARE(reports.progress.first(), (QList<int>{50, 0, 100}));
+    QCOMPARE(rig.memories.dspAt(DspImageAddress, 104), QByteArray("Bank") + QByteArray(100, 'p'));
 }
 
 void TestImageWriters::chipEraseAwaited_data()

@@ -106,6 +106,9 @@ private slots:
     void bytesOutsideFramesIgnored();
     void largestPayloadAccepted();
     void droppedFrameKeepsPreviousHeader();
+    void dropReasons_data();
+    void dropReasons();
+    void sumCheckOff();
 };
 
 void TestMidiFrame::packGroup_data()
@@ -419,6 +422,72 @@ void TestMidiFrame::droppedFrameKeepsPreviousHeader()
     QCOMPARE(int(reply.code), 0x32);
     QCOMPARE(int(reply.size), 1);
     QCOMPARE(int(reply.data[0]), 0x2A);
+}
+
+Q_DECLARE_METATYPE(MidiFrame::Drop)
+
+void TestMidiFrame::dropReasons_data()
+{
+    QTest::addColumn<Bytes>("message");
+    QTest::addColumn<MidiFrame::Drop>("reason");
+    QTest::addColumn<bool>("headerTaken");
+
+    using MidiFrame::Drop;
+    // VM_PERC 42: F0 01 00 32 4D 2A 01 08 2A 00 F7, sum 0x012A.
+    QTest::newRow("wrong sum") << fromHex("F0 01 00 32 4D 2B 01 08 2A 00 F7") << Drop::WrongSum << true;
+    QTest::newRow("payload byte above 0x7F") << fromHex("F0 01 00 32 4D 2A 01 08 AA 00 F7") << Drop::HighByte << true;
+    QTest::newRow("top-bits byte above 0x7F") << fromHex("F0 01 00 32 4D 2A 01 08 2A 80 F7") << Drop::HighByte << true;
+    QTest::newRow("header byte above 0x7F") << fromHex("F0 01 00 B2 4D 2A 01 08 2A 00 F7") << Drop::HighByte << false;
+    QTest::newRow("real-time byte inside") << fromHex("F0 01 00 32 4D 2A 01 08 F8 2A 00 F7") << Drop::HighByte << true;
+    QTest::newRow("wrong complement") << fromHex("F0 00 00 2C 54 7F 00 14 F7") << Drop::BadHeader << true;
+    QTest::newRow("cut short") << fromHex("F0 01 00 32 4D 2A 01 08 2A F7") << Drop::CutShort << true;
+    QTest::newRow("ends inside the header") << fromHex("F0 01 00 32 F7") << Drop::CutShort << false;
+    QTest::newRow("one byte too many") << fromHex("F0 01 00 32 4D 2A 01 08 2A 00 00 F7") << Drop::TooLong << true;
+    QTest::newRow("new start inside") << fromHex("F0 01 00 32 4D 2A 01 08 F0") << Drop::Abandoned << true;
+}
+
+void TestMidiFrame::dropReasons()
+{
+    QFETCH(Bytes, message);
+    QFETCH(MidiFrame::Drop, reason);
+    QFETCH(bool, headerTaken);
+
+    Reply reply;
+    reply.code = 0x77;
+    MidiFrame::Reader reader(reply.target());
+    size_t done = 0;
+    QList<MidiFrame::Drop> drops;
+    while (done < message.size()) {
+        done += reader.feed(message.data() + done, message.size() - done);
+        QVERIFY(!reader.frameComplete());
+        if (reader.frameDropped())
+            drops << reader.dropReason();
+    }
+    QCOMPARE(drops, QList<MidiFrame::Drop>{reason});
+    QCOMPARE(reader.droppedHeaderSeen(), headerTaken);
+    QCOMPARE(reply.code != 0x77, headerTaken);
+    QVERIFY(QByteArray(MidiFrame::dropText(reason)).size() > 0);
+}
+
+void TestMidiFrame::sumCheckOff()
+{
+    // With the sum check off a wrong sum passes; a byte above 0x7F never does.
+    Reply reply;
+    const Bytes wrongSum = fromHex("F0 01 00 32 4D 2B 01 08 2A 00 F7");
+    MidiFrame::Reader reader(reply.target(), false);
+    QCOMPARE(reader.feed(wrongSum.data(), wrongSum.size()), wrongSum.size());
+    QVERIFY(reader.frameComplete());
+    QCOMPARE(int(reply.checksum), 0x012B);
+    QCOMPARE(int(reply.data[0]), 0x2A);
+    const Bytes high = fromHex("F0 01 00 32 4D 2A 01 08 AA 00 F7");
+    reader.feed(high.data(), high.size());
+    QVERIFY(!reader.frameComplete());
+    QCOMPARE(reader.dropReason(), MidiFrame::Drop::HighByte);
+    // On again: the wrong sum is refused.
+    reader.setCheckSum(true);
+    reader.feed(wrongSum.data(), wrongSum.size());
+    QVERIFY(!reader.frameComplete());
+    QCOMPARE(reader.dropReason(), MidiFrame::Drop::WrongSum);
 }
 
 QTEST_APPLESS_MAIN(TestMidiFrame)

@@ -308,8 +308,10 @@ void TestModuleCommandSlots::getCurrentProgramIdx_data()
     QTest::newRow("program 85") << 0 << fromHex("55") << 85;
     QTest::newRow("program 127, more data") << 0 << fromHex("7f0102") << 127;
     QTest::newRow("200, unchecked") << 0 << fromHex("c8") << 200;
-    QTest::newRow("NACK") << 1 << QByteArray() << 0;
-    QTest::newRow("no answer") << 2 << QByteArray() << 0;
+    // Failures are told above every program, never as program 0.
+    QTest::newRow("NACK") << 1 << QByteArray() << int(NoCurrentProgram);
+    QTest::newRow("no answer") << 2 << QByteArray() << int(NoCurrentProgram);
+    QTest::newRow("empty ACK") << 0 << QByteArray() << int(NoCurrentProgram);
 }
 
 void TestModuleCommandSlots::getCurrentProgramIdx()
@@ -329,6 +331,8 @@ void TestModuleCommandSlots::getCurrentProgramIdx()
     QVERIFY(r.module().commands()[0].payload.isEmpty());
     QCOMPARE(r.time.replyWaits(), QList<int>{5000});
     QCOMPARE(log.matching("ComGetCurrentProgram ACKNOLEDGE error!").size(), answer == 0 ? 0 : 1);
+    QCOMPARE(log.matching("ComGetCurrentProgram empty reply").size(), answer == 0 && data.isEmpty() ? 1 : 0);
+    QVERIFY(result >= 128 || result == uint8_t(data.at(0)));
 }
 
 void TestModuleCommandSlots::loadProgramThenCurrentProgram()
@@ -596,7 +600,7 @@ void TestModuleCommandSlots::waitingCommandsNotConnected()
     if (call == "copyProgramsFromFlashToRam")
         QVERIFY(!r.link.copyProgramsFromFlashToRam());
     else if (call == "getCurrentProgramIdx")
-        QCOMPARE(int(r.link.getCurrentProgramIdx()), 0);
+        QCOMPARE(int(r.link.getCurrentProgramIdx()), int(NoCurrentProgram));
     else if (call == "loadGmDataFromRam")
         QVERIFY(!r.link.loadGmDataFromRam());
     else if (call == "getUsbFileList")

@@ -957,13 +957,16 @@ void TestModuleConnection::readSerialKeepsZeroBytes()
     QCOMPARE(items[1], QString::fromLatin1("SER\0\0" "12345", 10));
     QCOMPARE(items[0][3], QChar(0xE9));
 
-    // A short reply still gives two items of full length.
-    b.module.script(ComGetSerialNum, Answer::ack(QByteArray("abc")));
-    const QStringList shortItems = b.link->readSerial();
-    QCOMPARE(shortItems.size(), 2);
-    QCOMPARE(shortItems[0].size(), 24);
-    QCOMPARE(shortItems[1].size(), 10);
-    QVERIFY(shortItems[0].startsWith("abc"));
+    // A reply shorter than the 34 bytes read is refused: nothing is built
+    // from what an earlier reply left in the buffer.
+    for (int size : {0, 3, 33}) {
+        b.module.script(ComGetSerialNum, Answer::ack(QByteArray(size, 'a')));
+        DebugLog log;
+        QCOMPARE(b.link->readSerial(), QStringList());
+        QCOMPARE(log.matching("ComGetSerialNum short reply").size(), 1);
+    }
+    b.module.script(ComGetSerialNum, Answer::ack(QByteArray(34, 'b')));
+    QCOMPARE(b.link->readSerial(), QStringList({QString(24, 'b'), QString(10, 'b')}));
 }
 
 void TestModuleConnection::readSerialFails_data()

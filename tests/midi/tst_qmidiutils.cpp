@@ -6,14 +6,17 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <RtMidi.h>
 
 #include "debuglog.h"
 #include "linktime.h"
+#include "modulecommands.h"
 #include "modulerig.h"
 #include "qmidimessage.h"
 #include "qmidiutils.h"
@@ -36,6 +39,27 @@ QByteArray hex(const Bytes &b)
 Bytes frameOf(uint8_t code, const QByteArray &data = QByteArray())
 {
     return SimulatedModule::frame(code, data);
+}
+
+// Damage done to a frame with at least one payload byte on its way.
+enum Damage { NoDamage, WrongSum, HighInPayload, HighInHeader };
+
+Bytes damaged(Bytes frame, Damage damage)
+{
+    switch (damage) {
+    case NoDamage:
+        break;
+    case WrongSum:
+        frame[5] ^= 0x01;   // sum, low byte
+        break;
+    case HighInPayload:
+        frame[8] |= 0x80;   // the first payload byte
+        break;
+    case HighInHeader:
+        frame[4] |= 0x80;   // the complement
+        break;
+    }
+    return frame;
 }
 
 // A system-exclusive message as the input port hands it over.
@@ -123,7 +147,8 @@ private slots:
     void sendRefusesOversizePayload();
     void sendLibraryErrors_data();
     void sendLibraryErrors();
-    void checksumControlHasNoEffect();
+    void checksumControl_data();
+    void checksumControl();
 
     void dispatch_data();
     void dispatch();
@@ -146,6 +171,12 @@ private slots:
     void waitEndedByNonReply_data();
     void waitEndedByNonReply();
     void waitNotEndedByRejectedFrame();
+    void waitGoesOnPastNotifications_data();
+    void waitGoesOnPastNotifications();
+    void lateReplies_data();
+    void lateReplies();
+    void framesDecodedOnTheLinkThread();
+    void delayRunsFullLengthWhileFramesArrive();
     void nackAndStatusReplies_data();
     void nackAndStatusReplies();
     void lateAckNotTakenForNextCommand();
@@ -409,16 +440,54 @@ void TestQMidiUtils::sendLibraryErrors()
     QCOMPARE(r.time.replyWaits(), QList<int>{5000});
 }
 
-void TestQMidiUtils::checksumControlHasNoEffect()
+void TestQMidiUtils::checksumControl_data()
 {
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<bool>("control");
+    QTest::addColumn<bool>("dispatched");
+
+    QTest::newRow("sound frame, control on") << int(NoDamage) << true << true;
+    QTest::newRow("sound frame, control off") << int(NoDamage) << false << true;
+    QTest::newRow("wrong sum, control on") << int(WrongSum) << true << false;
+    QTest::newRow("wrong sum, control off") << int(WrongSum) << false << true;
+    QTest::newRow("byte above 0x7F in the payload, control on") << int(HighInPayload) << true << false;
+    QTest::newRow("byte above 0x7F in the payload, control off") << int(HighInPayload) << false << false;
+    QTest::newRow("byte above 0x7F in the header, control on") << int(HighInHeader) << true << false;
+    QTest::newRow("byte above 0x7F in the header, control off") << int(HighInHeader) << false << false;
+}
+
+void TestQMidiUtils::checksumControl()
+{
+    QFETCH(int, damage);
+    QFETCH(bool, control);
+    QFETCH(bool, dispatched);
+
     QMidiUtils link;
+    // On from the start, as the Debug menu's action shows it.
+    QVERIFY(link.checksumControl);
+    link.enableChecksumControl(control);
+    QCOMPARE(link.checksumControl, control);
     LinkSpy spy(link);
-    link.enableChecksumControl(true);
-    // A frame whose sum field is wrong (0x1234) is still dispatched.
-    Bytes frame = fromHex("F0 01 00 32 4D 34 12 08 2A 00 F7");
-    link.onMidiMessageRecieved(sysex(frame));
-    QCOMPARE(spy.signalNames(), QStringList({"updateProgress", "midiCommandReceived"}));
-    QCOMPARE(int(link.replyChecksum), 0x1234);
+    DebugLog log;
+    link.onMidiMessageRecieved(sysex(damaged(frameOf(0x32, QByteArray(1, '\x2A')), Damage(damage))));
+    if (dispatched) {
+        QCOMPARE(spy.signalNames(), QStringList({"updateProgress", "midiCommandReceived"}));
+        QCOMPARE(spy.events[0].args, QVariantList({42, 0, 100}));
+        QVERIFY(log.matching("Frame dropped").isEmpty());
+    } else {
+        QVERIFY(spy.events.isEmpty());
+        QCOMPARE(log.matching("Frame dropped").size(), 1);
+    }
+
+    // The same damage to the only answer of a command.
+    Rig r;
+    QVERIFY(r.attached);
+    r.link.enableChecksumControl(control);
+    const Bytes answer = damaged(frameOf(0xAC, QByteArray(1, '\x05')), Damage(damage));
+    r.module().script(0x27, SimulatedModule::Answer::silence().precededBy(answer));
+    r.link.sendCommand(0x27);
+    QCOMPARE(r.link.waitForAck(5000), dispatched);
+    QCOMPARE(r.link.replyReceived, dispatched);
 }
 
 // ---------------------------------------------------------------- receiving
@@ -555,7 +624,9 @@ void TestQMidiUtils::headerRejected()
     DebugLog log;
     link.onMidiMessageRecieved(sysex(message));
     QVERIFY(spy.events.isEmpty());
-    QVERIFY(log.lines().isEmpty());
+    // Only the line that tells what was dropped.
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines()[0].startsWith("Frame dropped: header rejected"), qPrintable(log.lines()[0]));
     QVERIFY(!link.replyReceived);
     QCOMPARE(int(link.replySize), size);
     QCOMPARE(int(link.replyCode), code);
@@ -716,8 +787,6 @@ void TestQMidiUtils::waitEndedByNonReply_data()
     QTest::newRow("VM_PERC") << 0x32 << QByteArray(1, '\x2A') << "updateProgress";
     QTest::newRow("VM_INFO") << 0x30 << QByteArray("Erasing") << "infoMessage";
     QTest::newRow("VM_END") << 0x31 << QByteArray() << "";
-    QTest::newRow("program change") << 0x41 << QByteArray("\xC0\x07", 2) << "infoMessage";
-    QTest::newRow("control change") << 0x42 << QByteArray("\xB0\x07\x40", 3) << "infoMessage";
     QTest::newRow("VM_SAM_ERROR") << 0x35 << QByteArray("dsp") << "infoMessage";
 }
 
@@ -850,6 +919,193 @@ void TestQMidiUtils::delayPauses()
     QVERIFY(time.replyWaits().isEmpty());
     // Other events run meanwhile.
     QVERIFY(ticks > 0);
+}
+
+
+void TestQMidiUtils::waitGoesOnPastNotifications_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("program change") << 0x41 << QByteArray("\xC0\x07", 2);
+    QTest::newRow("control change") << 0x42 << QByteArray("\xB0\x07\x40", 3);
+}
+
+void TestQMidiUtils::waitGoesOnPastNotifications()
+{
+    QFETCH(int, code);
+    QFETCH(QByteArray, data);
+
+    Rig r;
+    QVERIFY(r.attached);
+    // A player's notification 10 ms after the command, the ACK at 1000 ms:
+    // the notification is announced and the wait goes on for its reply.
+    r.module().script(0x50, SimulatedModule::Answer::ack(QByteArray("ok"), 1000));
+    r.module().sendFrame(uint8_t(code), data, 10);
+    LinkSpy spy(r.link);
+    DebugLog log;
+    r.link.sendCommand(0x50);
+    QVERIFY(r.link.waitForAck(5000));
+    QCOMPARE(spy.signalNames(), QStringList({"infoMessage", "midiCommandReceived", "midiCommandReceived"}));
+    QCOMPARE(spy.events[0].args, QVariantList{QString::fromUtf8(data)});
+    QCOMPARE(spy.events[1].args, QVariantList({code, int(data.size()), data}));
+    QVERIFY(!spy.events[1].replyReceived);
+    QCOMPARE(spy.events[2].args, QVariantList({0xAC, 2, QByteArray("ok")}));
+    QVERIFY(log.matching("Timeout").isEmpty());
+    // The reply stays in the reply members.
+    QCOMPARE(int(r.link.replyCode), 0xAC);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(r.link.replyData), r.link.replySize), QByteArray("ok"));
+}
+
+void TestQMidiUtils::lateReplies_data()
+{
+    QTest::addColumn<QString>("before");     // what happened before the command
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("answerCode");     // the module's answer to the command
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("answerDelay");
+    QTest::addColumn<bool>("notice");        // a program change 10 ms after the command
+    QTest::addColumn<QString>("result");
+
+    const QByteArray serial = QByteArray("0123456789ABCDEFGHIJKLMN") + "ZR00012345";
+    const QString serialItems = QStringLiteral("0123456789ABCDEFGHIJKLMN|ZR00012345");
+
+    QTest::newRow("stray ACK queued before the send, the module refuses")
+        << "queued ACK" << "copyProgramsFromFlashToRam" << 0x53 << QByteArray() << 100 << false << "false";
+    QTest::newRow("answer queued before the send, program asked")
+        << "queued ACK 05" << "getCurrentProgramIdx" << 0xAC << QByteArray("\x07") << 100 << false << "7";
+    QTest::newRow("answer queued before the send, serial asked")
+        << "queued ACK 05" << "readSerial" << 0xAC << serial << 100 << false << serialItems;
+    QTest::newRow("late answer after a time-out, decoded before the send")
+        << "late, decoded" << "readSerial" << 0xAC << serial << 100 << false << serialItems;
+    QTest::newRow("late answer after a time-out, still queued at the send")
+        << "late, queued" << "readSerial" << 0xAC << serial << 100 << false << serialItems;
+    QTest::newRow("late answer after a time-out, arriving after the send")
+        << "late, in flight" << "readSerial" << 0xAC << serial << 4000 << false << "";
+    QTest::newRow("notification between command and answer, program asked")
+        << "" << "getCurrentProgramIdx" << 0xAC << QByteArray("\x05") << 200 << true << "5";
+    QTest::newRow("notification between command and answer, serial asked")
+        << "" << "readSerial" << 0xAC << serial << 200 << true << serialItems;
+}
+
+void TestQMidiUtils::lateReplies()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, command);
+    QFETCH(int, answerCode);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, answerDelay);
+    QFETCH(bool, notice);
+    QFETCH(QString, result);
+
+    Rig r;
+    QVERIFY(r.attached);
+    // A message received by the port but not yet decoded by the link: it
+    // waits in the link thread's queue while the command is sent.
+    auto queue = [&r](const Bytes &frame) {
+        QVERIFY(r.rig.backend().inject(ModuleRig::InPort, frame));
+        r.rig.backend().waitDelivered();
+    };
+
+    if (before.startsWith("late")) {
+        // The current program asked; the module answers it after the wait.
+        r.module().script(ComGetCurrentProgram, SimulatedModule::Answer::ack(QByteArray("\x05"), 7000));
+        QCOMPARE(r.link.getCurrentProgramIdx(), NoCurrentProgram);
+        if (before == "late, decoded") {
+            QTRY_COMPARE(r.module().pending(), 0);
+            QTRY_VERIFY(r.link.replyReceived);
+        } else if (before == "late, queued") {
+            // The module's own late answer is dropped; one like it is queued.
+            r.module().clearScript();
+            r.module().setFallback([](const SimulatedModule::Command &) { return SimulatedModule::Answer::silence(); });
+            queue(frameOf(0xAC, QByteArray("\x05")));
+            r.module().setFallback(nullptr);
+        }
+    } else if (before == "queued ACK") {
+        queue(frameOf(0xAC));
+    } else if (before == "queued ACK 05") {
+        queue(frameOf(0xAC, QByteArray("\x05")));
+    }
+
+    const uint8_t code = command == "copyProgramsFromFlashToRam" ? ComcopyProgramsFromFlashToRam
+                         : command == "getCurrentProgramIdx"     ? ComGetCurrentProgram
+                                                                 : ComGetSerialNum;
+    r.module().script(code, SimulatedModule::Answer::status(uint8_t(answerCode), answer, answerDelay));
+    if (notice)
+        r.module().sendProgramChange(0xC0, 9, 10);
+
+    QString got;
+    if (command == "copyProgramsFromFlashToRam")
+        got = r.link.copyProgramsFromFlashToRam() ? "true" : "false";
+    else if (command == "getCurrentProgramIdx")
+        got = QString::number(r.link.getCurrentProgramIdx());
+    else
+        got = r.link.readSerial().join('|');
+    QCOMPARE(got, result);
+    QCOMPARE(int(r.module().commands().last().code), int(code));
+}
+
+void TestQMidiUtils::framesDecodedOnTheLinkThread()
+{
+    Rig r;
+    QVERIFY(r.attached);
+    QThread *linkThread = r.link.thread();
+    QCOMPARE(linkThread, QThread::currentThread());
+
+    // The port hands messages over from a thread of its own...
+    std::mutex portMutex;
+    QList<bool> portOnLinkThread;
+    connect(&r.link.midiIn, &QMidiIn::midiMessageReceived, this,
+            [&portMutex, &portOnLinkThread, linkThread] {
+                std::lock_guard<std::mutex> lock(portMutex);
+                portOnLinkThread << (QThread::currentThread() == linkThread);
+            },
+            Qt::DirectConnection);
+    auto portCalls = [&portMutex, &portOnLinkThread] {
+        std::lock_guard<std::mutex> lock(portMutex);
+        return portOnLinkThread;
+    };
+    // ...and the link decodes and announces them on its own thread only.
+    QList<bool> linkOnLinkThread;
+    auto note = [&linkOnLinkThread, linkThread] { linkOnLinkThread << (QThread::currentThread() == linkThread); };
+    connect(&r.link, &QMidiUtils::midiCommandReceived, this, note, Qt::DirectConnection);
+    connect(&r.link, &QMidiUtils::infoMessage, this, note, Qt::DirectConnection);
+    connect(&r.link, &QMidiUtils::updateProgress, this, note, Qt::DirectConnection);
+
+    r.module().sendInfo(QStringLiteral("text"));
+    r.module().sendPercent(12);
+    r.module().sendProgramChange(0xC0, 3);
+    QTRY_COMPARE(linkOnLinkThread.size(), 6);
+    r.module().script(0x02, SimulatedModule::Answer::ack(QByteArray("reply"), 100));
+    r.link.sendCommand(0x02);
+    QVERIFY(r.link.waitForAck(5000));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(r.link.replyData), r.link.replySize), QByteArray("reply"));
+    QTRY_COMPARE(linkOnLinkThread.size(), 7);
+    QTRY_COMPARE(portCalls(), QList<bool>({false, false, false, false}));
+    QCOMPARE(linkOnLinkThread, QList<bool>(7, true));
+}
+
+void TestQMidiUtils::delayRunsFullLengthWhileFramesArrive()
+{
+    Rig r(2);
+    QVERIFY(r.attached);
+    LinkSpy spy(r.link);
+    // Replies, texts, progress, notifications and an end arrive all through
+    // the pause; none of them ends it.
+    r.module().sendFrame(0xAC, QByteArray(), 10);
+    r.module().sendInfo(QStringLiteral("step"), 20);
+    r.module().sendPercent(30, 30);
+    r.module().sendProgramChange(0xC0, 1, 40);
+    r.module().sendEnd(50);
+    r.module().sendFrame(0x53, QByteArray(), 60);
+    QElapsedTimer clock;
+    clock.start();
+    r.link.delay(1000);
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= r.time.real(1000), qPrintable(QString("ended after %1 ms").arg(elapsed)));
+    QCOMPARE(r.time.pauses(), QList<int>{1000});
+    // The frames were decoded meanwhile.
+    QVERIFY(spy.signalNames().contains("midiCommandReceived"));
+    QTRY_COMPARE(spy.signalNames().count("midiCommandReceived"), 6);
 }
 
 QTEST_GUILESS_MAIN(TestQMidiUtils)

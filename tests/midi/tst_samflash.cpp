@@ -12,6 +12,8 @@
 
 #include "debuglog.h"
 #include "memoryrig.h"
+#include "modulecommands.h"
+#include "transfernotices.h"
 #include "wavetable.h"
 
 namespace {
@@ -132,6 +134,10 @@ private slots:
     void refusalAtAnyCommand();
     void notificationEndsTransfer_data();
     void notificationEndsTransfer();
+    void notificationsDuringWrite_data();
+    void notificationsDuringWrite();
+    void percentOfLargeFiles_data();
+    void percentOfLargeFiles();
     void shortReplyFailsRead();
     void preconditions();
     void sizeZeroRemovesSoundbanks_data();
@@ -462,7 +468,7 @@ void TestSamFlash::notificationEndsTransfer_data()
     QTest::addColumn<Way>("way");
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("nth");
-    QTest::newRow("write, program change during chunk 3") << FromMemory << int(CodeData) << 3;
+    QTest::newRow("write, text during chunk 3") << FromMemory << int(CodeData) << 3;
     QTest::newRow("file write, text during chunk 6") << FromFile << int(CodeData) << 6;
     QTest::newRow("read, progress during the next block") << Read << int(CodeNextBlock) << 1;
     QTest::newRow("write, end of operation during the end") << FromMemory << int(CodeEnd) << 1;
@@ -487,9 +493,7 @@ void TestSamFlash::notificationEndsTransfer()
     SimulatedModule *module = &r.module();
     const QString row = QString::fromLatin1(QTest::currentDataTag());
     r.changeAnswerAt(uint8_t(code), nth, [module, row](SimulatedModule::Answer &a) {
-        if (row.contains("program change"))
-            module->sendProgramChange(0xC0, 7);
-        else if (row.contains("text"))
+        if (row.contains("text"))
             module->sendInfo(QStringLiteral("Working"));
         else if (row.contains("progress"))
             module->sendPercent(50);
@@ -513,6 +517,90 @@ void TestSamFlash::notificationEndsTransfer()
     QCOMPARE(int(r.module().commands().last().code), code);
     QCOMPARE(r.module().commands(uint8_t(code)).size(), nth);
     QVERIFY(received.size() >= 1);
+}
+
+void TestSamFlash::notificationsDuringWrite_data()
+{
+    QTest::addColumn<Way>("way");
+    TransferNotices::addColumns();
+
+    const int pc = MidiFrame::InfoProgramChange;
+    const int cc = MidiFrame::InfoControlChange;
+    for (Way way : {FromMemory, FromFile}) {
+        const char *w = way == FromMemory ? "from memory" : "from a file";
+        QTest::addRow("%s, program change during the start", w) << way << int(CodeWriteStart) << 1 << pc
+                                                                << TransferNotices::BeforeAnswer;
+        QTest::addRow("%s, control change during chunk 3", w) << way << int(CodeData) << 3 << cc
+                                                              << TransferNotices::BeforeAnswer;
+        QTest::addRow("%s, program change during the next block", w) << way << int(CodeNextBlock) << 1 << pc
+                                                                     << TransferNotices::BeforeAnswer;
+        QTest::addRow("%s, control change during the end", w) << way << int(CodeEnd) << 1 << cc
+                                                              << TransferNotices::BeforeAnswer;
+        QTest::addRow("%s, program change just after chunk 6", w) << way << int(CodeData) << 6 << pc
+                                                                  << TransferNotices::AfterAnswer;
+        QTest::addRow("%s, control change in chunk 2's message", w) << way << int(CodeData) << 2 << cc
+                                                                    << TransferNotices::WithAnswer;
+    }
+}
+
+void TestSamFlash::notificationsDuringWrite()
+{
+    QFETCH(Way, way);
+    QFETCH(int, code);
+    QFETCH(int, nth);
+    QFETCH(int, notice);
+    QFETCH(TransferNotices::Timing, timing);
+
+    MemoryRig r;
+    QVERIFY(r.attached);
+    const int size = 262144 + 1000;
+    QByteArray data = randomBytes(size, 17);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write(data);
+    QVERIFY(file.seek(0));
+    // A player plays on the module's own input while the DSP flash is
+    // written: the notification is announced and the write goes on.
+    TransferNotices::schedule(r, uint8_t(code), nth, uint8_t(notice), timing);
+    TransferNotices notices(r.link);
+    Progress progress(r.link);
+
+    bool ok = false;
+    if (way == FromMemory)
+        ok = r.link.writeToSamFlash(0x80000, size, reinterpret_cast<uint8_t *>(data.data()));
+    else
+        ok = r.link.writeToSamFlash(0x80000, size, &file);
+    QVERIFY(ok);
+    settle();
+    QCOMPARE(r.memories.dspAt(0x80000, uint32_t(size)), data);
+    QCOMPARE(r.module().commands().size(), 1 + 9 + 2 + 1);
+    // A notification just after the last answer may still be on its way.
+    QTRY_COMPARE(notices.announced, QList<QByteArray>{TransferNotices::announcement(uint8_t(notice))});
+    QCOMPARE(notices.texts, QStringList{QString::fromUtf8(TransferNotices::payload(uint8_t(notice)))});
+    QCOMPARE(progress.values.last(), QList<int>({size, 0, size}));
+}
+
+void TestSamFlash::percentOfLargeFiles_data()
+{
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("nothing yet") << qint64(0) << qint64(100) << 0;
+    QTest::newRow("ten chunks, the ninth") << qint64(9 * 32768) << qint64(10 * 32768) << 90;
+    QTest::newRow("41 MB image, just under half") << qint64(21474835) << qint64(42949672) << 49;
+    QTest::newRow("64 MB image, 60 MB sent") << qint64(60 << 20) << qint64(64 << 20) << 93;
+    QTest::newRow("4 GiB - 1, one chunk short") << qint64(4294967295LL - 32768) << qint64(4294967295LL) << 99;
+    QTest::newRow("4 GiB - 1, all") << qint64(4294967295LL) << qint64(4294967295LL) << 100;
+    QTest::newRow("no size") << qint64(0) << qint64(0) << 0;
+}
+
+void TestSamFlash::percentOfLargeFiles()
+{
+    QFETCH(qint64, done);
+    QFETCH(qint64, total);
+    QFETCH(int, percent);
+    // A PCM image is tens of MB: done * 100 no longer fits 32 bits.
+    QCOMPARE(transferPercent(uint32_t(done), uint32_t(total)), percent);
 }
 
 void TestSamFlash::shortReplyFailsRead()

@@ -75,9 +75,12 @@ bool JackServer::start(QString *error, int timeoutMs)
 
     // Ends with the test process, however that ends.
     process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    QStringList arguments{ "-n", serverName, "-r" };
-    if (synchronousTimeoutMs > 0)
-        arguments << "-S" << "-t" << QString::number(synchronousTimeoutMs);
+    // Synchronous mode (-S): each cycle waits for every client to finish.
+    // Asynchronously, a client that a busy machine makes late misses its
+    // cycle, and the MIDI events of that cycle are lost with it.
+    QStringList arguments{ "-n", serverName, "-r", "-S" };
+    if (clientTimeoutMs > 0)
+        arguments << "-t" << QString::number(clientTimeoutMs);
     process.start(jackd, arguments + QStringList{ "-d", "dummy", "-r", "48000", "-p", "512" });
     if (!process.waitForStarted(5000))
         return fail("jackd did not start: " + process.errorString());

@@ -2,7 +2,7 @@
 #define JACKSERVER_H
 
 // A JACK server of a test's own, on the dummy driver:
-//   jackd -n <name> -r -d dummy -r 48000 -p 512
+//   jackd -n <name> -r -S -d dummy -r 48000 -p 512
 // start() points JACK_DEFAULT_SERVER of this process (and so of every
 // process it starts afterwards) at it and returns once a client can connect.
 // Stop it before any other process of the test; it is also stopped by the
@@ -23,10 +23,10 @@ public:
     JackServer(const JackServer &) = delete;
     JackServer &operator=(const JackServer &) = delete;
 
-    // Before start(): the server waits in every cycle until each client has
-    // run (up to `clientTimeoutMs`) instead of going on without it, so that
-    // a client the machine keeps waiting loses no MIDI events (jackd -S -t).
-    void setSynchronous(int clientTimeoutMs) { synchronousTimeoutMs = clientTimeoutMs; }
+    // Before start(): how long the server waits in a cycle for a client
+    // (jackd -t), for tests whose clients a busy machine may keep waiting
+    // longer than the server's default.
+    void setClientTimeout(int ms) { clientTimeoutMs = ms; }
 
     // On failure `error` says why (jackd missing, exited, not answering).
     bool start(QString *error, int timeoutMs = 15000);
@@ -46,7 +46,7 @@ private:
     QByteArray savedEnv;
     bool envWasSet = false;
     bool envChanged = false;
-    int synchronousTimeoutMs = 0;
+    int clientTimeoutMs = 0;
 };
 
 #endif // JACKSERVER_H

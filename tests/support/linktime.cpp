@@ -4,7 +4,11 @@ ScopedLinkTime::ScopedLinkTime(int divisor)
     : m_previous(LinkClock::timeDivisor())
 {
     LinkClock::setTimeDivisor(divisor);
-    LinkClock::setObserver([this](LinkClock::Use use, int ms) { m_requests.append({use, ms}); });
+    LinkClock::setObserver([this](LinkClock::Use use, int ms) {
+        m_requests.append({use, ms});
+        if (onRequest)
+            onRequest(m_requests.last());
+    });
 }
 
 ScopedLinkTime::~ScopedLinkTime()

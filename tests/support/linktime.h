@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include "linkclock.h"
 
 class ScopedLinkTime
@@ -31,6 +33,11 @@ public:
 
     // Real milliseconds that stand for `ms` of link time.
     int real(int ms) const { return LinkClock::scaled(ms); }
+
+    // Called with each request once it is recorded, before the duration
+    // starts (for tests that let a peer in real time catch up at a known
+    // point, e.g. a module program finishing its restart).
+    std::function<void(const Request &)> onRequest;
 
 private:
     QList<Request> m_requests;

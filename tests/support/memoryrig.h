@@ -21,7 +21,12 @@
 class MemoryRig
 {
 public:
-    explicit MemoryRig(uint16_t packetSize = 512, int divisor = 100,
+    // Link time ten times faster: a 5000 ms reply wait is half a second of
+    // real time, room enough for an answer on a machine with every core busy
+    // (a hundred times faster left 50 ms, which such a machine can miss).
+    static constexpr int DefaultDivisor = 10;
+
+    explicit MemoryRig(uint16_t packetSize = 512, int divisor = DefaultDivisor,
                        const SimulatedMemories::Layout &layout = SimulatedMemories::defaultLayout());
     ~MemoryRig();
 

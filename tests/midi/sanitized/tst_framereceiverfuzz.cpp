@@ -54,7 +54,11 @@ void model(const Bytes &message, std::vector<Frame> &frames, Header &header)
         const Bytes body(message.begin() + long(i) + 1, message.begin() + long(end));
         const bool closed = end < message.size() && message[end] == 0xF7;
         i = end;
-        if (body.size() < 7)
+        // A byte above 0x7F inside the header group drops the frame before
+        // the header is taken.
+        const auto high = std::find_if(body.begin(), body.end(), [](uint8_t b) { return b & 0x80; });
+        const size_t firstHigh = size_t(high - body.begin());
+        if (firstHigh < 7 || body.size() < 7)
             continue;
         uint8_t h[6];
         for (int k = 0; k < 6; ++k)
@@ -67,7 +71,7 @@ void model(const Bytes &message, std::vector<Frame> &frames, Header &header)
         if (header.size > 32768 || header.code != uint8_t(~header.complement))
             continue;
         const size_t length = header.size;
-        if (!closed || body.size() != 7 + length + (length + 6) / 7)
+        if (!closed || body.size() != 7 + length + (length + 6) / 7 || firstHigh < body.size())
             continue;
         Frame f{header.code, header.size, {}};
         for (size_t g = 7; g < body.size();) {
@@ -77,6 +81,11 @@ void model(const Bytes &message, std::vector<Frame> &frames, Header &header)
                 f.data.push_back(uint8_t(body[g + k] | ((top >> (6 - k)) & 1) << 7));
             g += n + 1;
         }
+        uint32_t sum = uint32_t(h[0]) + h[1] + h[2] + h[3];
+        for (uint8_t b : f.data)
+            sum += b;
+        if (uint16_t(sum) != header.checksum)
+            continue;
         frames.push_back(f);
     }
 }
@@ -143,13 +152,19 @@ public:
         return p;
     }
 
-    Bytes frame()
+    Bytes frame() { return frame(byte()); }
+
+    Bytes frame(uint8_t code)
     {
         const Bytes p = payload(payloadSize());
         Bytes f(MidiFrame::frameLength(p.size()));
-        f.resize(MidiFrame::encode(byte(), p.data(), p.size(), f.data()));
+        f.resize(MidiFrame::encode(code, p.data(), p.size(), f.data()));
+        built.push_back({code, uint16_t(p.size()), p});
         return f;
     }
+
+    // Every frame built intact (before any damage), in order.
+    std::vector<Frame> built;
 
     // A header group (F0 and seven bytes) for any length and code pair.
     Bytes header(uint16_t size, uint8_t code, uint8_t complement)
@@ -278,6 +293,7 @@ class TestFrameReceiverFuzz : public QObject
 private slots:
     void modelAgreesOnWellFormedFrames();
     void randomAndDamagedInput();
+    void damagedRepliesNeverTakenForReplies();
 };
 
 void TestFrameReceiverFuzz::modelAgreesOnWellFormedFrames()
@@ -304,6 +320,7 @@ void TestFrameReceiverFuzz::randomAndDamagedInput()
 
     int accepted = 0;
     int dropped = 0;
+    int replies = 0;
     for (int run = 0; run < runs; ++run) {
         const uint32_t seed = firstSeed + uint32_t(run);
         Generator gen(seed);
@@ -324,6 +341,15 @@ void TestFrameReceiverFuzz::randomAndDamagedInput()
                              && r.complement == expectedHeader.complement && r.checksum == expectedHeader.checksum,
                          where.constData());
             }
+            // No damaged frame passes for a sound one: each frame dispatched
+            // carries exactly what one of the intact frames carried, and so
+            // does every reply among them (ACK, NACK, file status codes).
+            for (const Frame &f : got) {
+                const bool intact = std::find(gen.built.begin(), gen.built.end(), f) != gen.built.end();
+                QVERIFY2(intact, (where + " code " + QByteArray::number(f.code, 16)).constData());
+                if (MidiFrame::dispatchOf(f.code) == MidiFrame::Dispatch::Reply)
+                    ++replies;
+            }
             accepted += int(got.size());
             dropped += int(std::count(message.begin(), message.end(), 0xF0)) - int(got.size());
         }
@@ -331,7 +357,36 @@ void TestFrameReceiverFuzz::randomAndDamagedInput()
     // The run must exercise both sides of the rules.
     QVERIFY(accepted > 100);
     QVERIFY(dropped > 100);
-    qInfo("%d frames accepted, %d starts dropped", accepted, dropped);
+    QVERIFY(replies > 0);
+    qInfo("%d frames accepted (%d of them replies), %d starts dropped", accepted, replies, dropped);
+}
+
+void TestFrameReceiverFuzz::damagedRepliesNeverTakenForReplies()
+{
+    // Replies alone (ACK, NACK and the file status codes), each damaged once
+    // or twice on its way: with the sum check on, what comes through is
+    // always the reply as it was built, never a changed one.
+    const uint8_t replyCodes[] = {0xAC, 0x53, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x33, 0x34};
+    Generator gen(77);
+    Reply r;
+    int passedIntact = 0;
+    int dropped = 0;
+    for (int k = 0; k < 20000; ++k) {
+        Bytes m = gen.frame(replyCodes[gen.below(sizeof(replyCodes))]);
+        const Frame sent = gen.built.back();
+        gen.built.clear();
+        gen.mutate(m);
+        if (gen.chance(30))
+            gen.mutate(m);
+        const std::vector<Frame> got = receive(r, m);
+        for (const Frame &f : got) {
+            QVERIFY2(f == sent, QByteArray("damaged reply taken, case ").append(QByteArray::number(k)).constData());
+            ++passedIntact;
+        }
+        dropped += got.empty() ? 1 : 0;
+    }
+    QVERIFY(dropped > 10000);
+    qInfo("%d damaged replies dropped, %d came through unchanged in content", dropped, passedIntact);
 }
 
 QTEST_APPLESS_MAIN(TestFrameReceiverFuzz)

@@ -25,13 +25,19 @@
 // Standard input, one request per line:
 //     program-change <status> <program>  sends VM_INFO_PROGRAM_CHANGE
 //     control-change <status> <controller> <value>  sends VM_INFO_CONTROL_CHANGE
+//     dump-programs <file>   writes the program area of the flash (131072
+//                            bytes) followed by the program RAM (65536) into
+//                            the file, then prints "dumped" (needs --memories)
 //     quit
 //
 // Options: --packet-size N (PacketSize of the information block, default
 // 256), --program N (current program, default 0), --memories, --bank FILE
 // (memories whose working memory and program area hold the 65536-byte bank
 // of FILE, and an application that identifies with the memories' layout, so
-// that an editor connecting loads that bank).
+// that an editor connecting loads that bank), --identify-memories (the
+// application, too, identifies itself with the memories' layout),
+// --program-image FILE (131072 bytes, bank and catalogue, put into the program
+// area of the flash; the bank also into the RAM).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -125,6 +131,7 @@ public:
 
     SimulatedControls controls;
     std::unique_ptr<SimulatedMemories> memories;
+    bool identifyWithMemories = false;
 
 private:
     // The ports of the application or of the loader, each under a JACK client
@@ -158,7 +165,7 @@ private:
         if (!memories)
             return;
         memories->install(module);
-        if (loader) {
+        if (loader || identifyWithMemories) {
             SimulatedMemories *m = memories.get();
             module.setHandler(ComIdentify, [m](const SimulatedModule::Command &) {
                 return SimulatedModule::Answer::ack(m->moduleInfo());
@@ -229,10 +236,24 @@ private:
             module.sendProgramChange(number(1), number(2));
         else if (words.value(0) == "control-change")
             module.sendControlChange(number(1), number(2), number(3));
+        else if (words.value(0) == "dump-programs")
+            dumpPrograms(QString::fromLocal8Bit(words.value(1)));
         else if (words.value(0) == "quit")
             QCoreApplication::quit();
         else if (!words.value(0).isEmpty())
             say("error unknown request " + words.value(0));
+    }
+
+    void dumpPrograms(const QString &path)
+    {
+        QFile file(path);
+        if (!memories || !file.open(QIODevice::WriteOnly)
+            || file.write(memories->programImage() + memories->programRam()) != 3 * 65536) {
+            say("error dump-programs " + path.toLocal8Bit());
+            return;
+        }
+        file.close();
+        say("dumped");
     }
 
     RtMidiBackend jack{RtMidi::UNIX_JACK};
@@ -255,6 +276,8 @@ int main(int argc, char *argv[])
     parser.addOption({"program", "Current program.", "index", "0"});
     parser.addOption({"memories", "Give the module its memories; its loader identifies with their layout."});
     parser.addOption({"bank", "Memories holding this bank in RAM and flash.", "file"});
+    parser.addOption({"identify-memories", "The application identifies with the memories' layout too."});
+    parser.addOption({"program-image", "Bank and catalogue for the program area (131072 bytes).", "file"});
     parser.process(app);
 
     ModuleProcess module;
@@ -263,6 +286,17 @@ int main(int argc, char *argv[])
     if (parser.isSet("memories") || parser.isSet("bank")) {
         module.memories = std::make_unique<SimulatedMemories>(SimulatedMemories::defaultLayout(),
                                                               module.controls.information.packetSize);
+        module.identifyWithMemories = parser.isSet("identify-memories");
+        if (parser.isSet("program-image")) {
+            QFile file(parser.value("program-image"));
+            const QByteArray image = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            if (image.size() != int(SimulatedMemories::ProgramImageSize)) {
+                say("error program image " + parser.value("program-image").toLocal8Bit());
+                return 1;
+            }
+            module.memories->setProgramImage(image);
+            module.memories->programRam() = image.left(int(SimulatedMemories::ProgramRamSize));
+        }
     }
     if (parser.isSet("bank")) {
         QFile file(parser.value("bank"));

@@ -97,9 +97,9 @@ QString ScriptedPrompts::item(QWidget *parent, const QString &title, const QStri
 }
 
 int ScriptedPrompts::integer(QWidget *parent, const QString &title, const QString &label, int value,
-                             int, int, int, bool *ok)
+                             int min, int max, int step, bool *ok)
 {
-    record({Integer, title, label, {}, {}, value, parent});
+    record({Integer, title, label, {}, {}, value, parent, min, max, step});
     if (integerAnswers.isEmpty()) {
         if (ok)
             *ok = false;

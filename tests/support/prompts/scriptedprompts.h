@@ -30,6 +30,9 @@ public:
         QStringList items;
         int current = -1;  // preselected item, start value of the integer input
         QWidget *parent = nullptr;
+        int minimum = 0;   // range and step of the integer input
+        int maximum = 0;
+        int step = 0;
     };
 
     // Answers, taken in order.

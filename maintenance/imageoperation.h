@@ -1,0 +1,20 @@
+#ifndef IMAGEOPERATION_H
+#define IMAGEOPERATION_H
+
+// The image operations of the maintenance commands. The window's menu
+// handlers pass them on as plain numbers; the window's own enumeration
+// (ZorForm::ZorFormOperation) carries the same values.
+
+enum class ImageOperation : int {
+    WriteApplication = 0,          // controller application, in programming mode
+    WriteLoader = 1,               // controller loader
+    WriteSamFirmware = 2,          // DSP firmware
+    WritePcm = 3,                  // PCM image into the DSP flash
+    WriteParameters = 4,           // parameter image into the DSP flash
+    CompareParametersFromUsb = 5,  // the module compares a parameter file on its stick
+    ComparePcmFromUsb = 6,         // the module compares a PCM file on its stick
+    WriteParametersFromUsb = 7,    // the module loads a parameter file from its stick
+    WritePcmFromUsb = 8,           // the module loads a PCM file from its stick
+};
+
+#endif // IMAGEOPERATION_H

@@ -1,0 +1,177 @@
+#include "imagewriter.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include "busyguard.h"
+#include "imageoperation.h"
+#include "moduleinfo.h"
+#include "qmidiutils.h"
+#include "userprompts.h"
+#include "zorsettings.h"
+
+const char *const ImageWriter::LoaderPortText = "(J-RIG";
+const char *const ImageWriter::ApplicationPortText = "(Vorpel Zor";
+
+namespace {
+
+const char *const CriticalTitle = "Critical component update";
+const char *const CriticalText =
+    "You are about to update a critical system component.\n"
+    "Interrupting this process (power loss, shutdown, restart, or disconnection) may permanently damage the "
+    "machine and render it inoperable.\n\nContinue?";
+
+// The controller-flash area a loader or application image goes into, as the
+// module identified itself at its connection. The writers refuse a larger
+// image; so is it refused here, before the module is restarted and before
+// the file is read into memory.
+uint32_t controllerAreaSize(ImageOperation operation)
+{
+    return operation == ImageOperation::WriteApplication ? gModuleInfo.AppSize : gModuleInfo.LoaderSize;
+}
+
+} // namespace
+
+ImageWriter::ImageWriter(QMidiUtils &link, UserPrompts &prompts, const MaintenanceWindow &window)
+    : m_link(link)
+    , m_prompts(prompts)
+    , m_window(window)
+{
+}
+
+bool ImageWriter::confirmCriticalUpdate(UserPrompts &prompts, QWidget *parent)
+{
+    return prompts.question(parent, QString::fromLatin1(CriticalTitle), QString::fromLatin1(CriticalText));
+}
+
+void ImageWriter::warn(const QString &text)
+{
+    m_prompts.warning(m_window.widget, QStringLiteral("Warning"), text);
+}
+
+QString ImageWriter::findPort(const QStringList &names, const QString &text, const char *logText)
+{
+    for (const QString &name : names) {
+        qDebug() << logText << name;
+        if (name.contains(text, Qt::CaseSensitive))
+            return name;
+    }
+    return QString();
+}
+
+bool ImageWriter::acceptable(QIODevice &file, int operation, QMidiUtils &link)
+{
+    const ImageOperation op = ImageOperation(operation);
+    if (op == ImageOperation::WriteApplication || op == ImageOperation::WriteLoader) {
+        if (file.size() > qint64(controllerAreaSize(op))) {
+            qDebug() << "size error:" << file.size() << "/" << controllerAreaSize(op);
+            return false;
+        }
+        QByteArray data = file.readAll();
+        if (data.isEmpty())
+            return false;
+        return op == ImageOperation::WriteApplication ? link.checkApplicationData(data)
+                                                       : link.checkLoaderData(data);
+    }
+    // The writers examine these images themselves, the DSP images while
+    // streaming them: here it is enough that there is something to write.
+    char first = 0;
+    return file.read(&first, 1) == 1;
+}
+
+bool ImageWriter::write(const QString &dialogTitle, const QString &fileFilter, int operation, bool choosePorts)
+{
+    if (!m_link.isConnected()) {
+        warn(QStringLiteral("Module not connected"));
+        return false;
+    }
+
+    const QString startFolder = m_window.startFolder ? m_window.startFolder() : QString();
+    const QString fileName = m_prompts.openFileName(m_window.widget, dialogTitle, startFolder, fileFilter);
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.exists())
+        return false;
+    ZorSettings::setSearchPath(info.path());
+
+    // Only a regular file is opened: a folder cannot be read, and a device
+    // or a pipe could block or never end.
+    QFile file(fileName);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        warn(QStringLiteral("Cannot open file"));
+        return false;
+    }
+    if (!acceptable(file, operation, m_link)) {
+        warn(QStringLiteral("Invalid file"));
+        return false;
+    }
+
+    file.seek(0);
+    BusyGuard busy(m_window.widget);
+    m_window.openProgress();
+
+    const bool written = run(operation, file, choosePorts);
+    file.close();
+
+    if (!written) {
+        warn(QStringLiteral("Operation failed"));
+        m_window.closeProgress();
+        return false;
+    }
+
+    m_window.say(QStringLiteral("Operation Succesful\nRestarting ..."));
+    if (ImageOperation(operation) == ImageOperation::WriteApplication)
+        m_link.exitProgrammingMode();
+    else
+        m_link.systemReset();
+
+    // The countdown that follows, or the caller, gives the window back.
+    busy.handOver();
+    return true;
+}
+
+bool ImageWriter::run(int operation, QFile &file, bool choosePorts)
+{
+    switch (ImageOperation(operation)) {
+    case ImageOperation::WriteApplication: {
+        // Without a module that was told to restart into its loader there is
+        // nothing to write to.
+        if (!m_link.enterProgrammingMode())
+            return false;
+        QString in;
+        QString out;
+        if (choosePorts) {
+            if (m_window.chooseMidiPorts) {
+                const QPair<QString, QString> ports = m_window.chooseMidiPorts();
+                in = ports.first;
+                out = ports.second;
+            }
+        } else {
+            const QString text = QString::fromLatin1(LoaderPortText);
+            in = findPort(m_link.midiIn.getPortNames(), text, "midiInPorts.at(i)");
+            out = findPort(m_link.midiOut.getPortNames(), text, "midiOutPorts.at(i)");
+        }
+        return m_link.writeApplication(&file, in, out);
+    }
+    case ImageOperation::WriteLoader:
+        return m_link.writeLoader(&file);
+    case ImageOperation::WriteSamFirmware:
+        return m_link.writeSamFirmware(&file);
+    case ImageOperation::WritePcm:
+        return m_link.writePcm(&file);
+    case ImageOperation::WriteParameters:
+        return m_link.writeParameters(&file);
+    default:
+        return false;
+    }
+}
+
+void ImageWriter::reconnect()
+{
+    if (m_window.connectToModule)
+        m_window.connectToModule(ZorSettings::midiInPort(), ZorSettings::midiOutPort(), true);
+    if (!m_link.isConnected())
+        warn(QStringLiteral("Connection error"));
+    m_window.closeProgress();
+    m_window.enable();
+}

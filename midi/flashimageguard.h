@@ -1,0 +1,88 @@
+#ifndef FLASHIMAGEGUARD_H
+#define FLASHIMAGEGUARD_H
+
+// Keeps the module's program area safe from images it never held.
+//
+// The program area of the module's flash holds the flash bank and the voice
+// catalogue; the editor keeps them in gProgramsFlash and gWavetable and
+// always stores both together. At start-up both hold the editor's own
+// contents, and a read that fails (or a half that fails its check) leaves
+// them so. Storing them then would overwrite the module's programs and
+// voices with those start-up contents.
+//
+// So every command that stores the program area goes through store() here,
+// not through QMidiUtils::saveProgramsAndWavetableToFlash() itself. An image
+// is stored only when it was read from the module the link is connected to,
+// or when the user replaced it in this run (a command that builds the image
+// anew marks it so). An image of neither kind is read from the module first;
+// when that read fails, or the half read fails its check, nothing is stored.
+// A command that changes an image in place rather than replacing it (adds
+// voices to the catalogue, removes a sound bank's voices) calls prepare()
+// before the change, so that it changes the module's image; a command that
+// builds an image anew marks it replaced.
+//
+// The marks are per image, plain state on the GUI thread like the images.
+// A successful read of the program area marks what it took (the link does
+// this itself in loadProgramsAndWavetableFromFlash and
+// loadProgramsFromFlash); a new connection forgets what was read before,
+// as it may reach another module.
+
+#include <QString>
+
+#include <cstdint>
+
+class QMidiUtils;
+
+class FlashImageGuard
+{
+public:
+    // Where an image in memory comes from.
+    enum class Origin {
+        StartUp,   // the editor's own contents, never read from this module
+        Module,    // read from the module the link is connected to
+        User,      // replaced by the user in this run
+    };
+
+    enum class StoreResult {
+        Stored,     // both images written into the module's flash
+        Refused,    // an image could not be read first: nothing written
+        Failed,     // not connected, or the flash write failed
+    };
+
+    static Origin programsOrigin();
+    static Origin wavetableOrigin();
+
+    // The image was taken from this module's flash.
+    static void markProgramsRead();
+    static void markWavetableRead();
+    // The user replaced the image (initialised, loaded, cleared, ...).
+    static void markProgramsReplaced();
+    static void markWavetableReplaced();
+    // A new connection: images read before may belong to another module.
+    // What the user replaced stays marked.
+    static void forgetReadImages();
+    // Both images back to their start-up state.
+    static void reset();
+
+    // True when both images may be stored as they are.
+    static bool storable();
+
+    // Takes the halves of a 131072-byte program-area image that are asked
+    // for and pass their checks into gProgramsFlash and gWavetable, marks
+    // them read and rewrites the family names. Halves that fail their check
+    // leave their image and its mark as they were.
+    static void takeProgramArea(const uint8_t *image, bool bank, bool catalogue);
+
+    // Reads from the module whichever image may not be stored yet. False
+    // when not connected, when the read fails or when an image still may
+    // not be stored afterwards. Nothing is read when both may be stored.
+    static bool prepare(QMidiUtils &link);
+
+    // prepare(), then QMidiUtils::saveProgramsAndWavetableToFlash().
+    static StoreResult store(QMidiUtils &link);
+
+    // The warning of a refused store.
+    static QString refusalText();
+};
+
+#endif // FLASHIMAGEGUARD_H

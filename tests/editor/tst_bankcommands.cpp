@@ -1,0 +1,350 @@
+// The program-bank and wavetable commands that store into the module's
+// flash, each under every condition of the store: the boxes shown, the
+// editor's images afterwards and the simulated module's flash and RAM.
+//
+// Before each row the module holds bank "Module" and catalogue "ModVoice"
+// in its flash (and the bank in its RAM); the editor holds bank "Editor" as
+// its working bank and start-up images ("StartUp", "Boot") as flash bank
+// and catalogue, with program 5 current. The conditions:
+//   stored        the connection's read took both images from the module
+//   flashFails    as stored, and the module refuses the flash erase
+//   copyFails     as stored, and the module refuses the copy to RAM
+//   notConnected  as stored, then the link is closed
+//   neverRead     nothing was read: the start-up images are still in memory
+//   unreadable    nothing was read, and the module refuses every flash read
+
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "bankimages.h"
+#include "flashimageguard.h"
+#include "programs.h"
+#include "wavetable.h"
+#include "windowfixture.h"
+#include "zorformui.h"
+
+using namespace BankImages;
+
+namespace {
+
+constexpr uint8_t CodeErase = SimulatedMemories::StmFlashErase;
+constexpr uint8_t CodeFlashRead = SimulatedMemories::StmFlashRead;
+constexpr uint8_t CodeCopyToRam = SimulatedMemories::CopyProgramsFromFlashToRam;
+constexpr uint8_t CodeVariation = 0x21;
+constexpr int CurrentProgram = 5;
+
+const QString QInitAll = "question|Initialize Programs|All programs will be deleted.\nAre you sure?";
+const QString QInitCurrent = "question|Initialize Current Program|Current Program will be deleted.\nAre you sure?";
+const QString QClearWavetable = "question|Clear Wavetable|Clear current Wavetable?";
+const QString QFactoryWavetable = "question|Reset Wavetable|Clear current Wavetable and load Factory Wavetable?";
+const QString OpenPrograms = "open|Load Programs|(*.pre)";
+const QString OpenDescriptor = "open|Load Wavetable Descriptor|(*.txt)";
+const QString WFlash = "warning|Warning|Cannot Save Programs & Wavetable to Flash";
+const QString WCopy = "warning|Warning|Cannot copy Programs from Flash to Ram";
+const QString WRefused = "warning|Warning|Cannot read Programs & Wavetable from Flash.\nNothing was stored to the module.";
+const QString WNotStored = "warning|Warning|Programs loaded but not stored to the module";
+const QString WWavetable = "warning|Warning|Cannot save wavetable";
+const QString IInitAll = "information|Info|Programs initialized";
+const QString IInitCurrent = "information|Info|Program initialized";
+const QString ISuccess = "information|Info|Success";
+const QString ISaved = "information|Info|Programs saved";
+
+const QByteArray ModuleBank = bank("Module", 1);
+const QByteArray ModuleCatalogue = catalogue("ModVoice", 4, 5);
+const QByteArray EditorBank = bank("Editor", 2);
+const QByteArray StartUpBank = bank("StartUp", 3);
+const QByteArray StartUpCatalogue = catalogue("Boot", 0, 3);
+const QByteArray DiskBank = bank("Disk", 4);
+
+// The data model's own results, for the commands that use it: computed on
+// the images in memory, which are put back afterwards.
+QByteArray defaultsBank()
+{
+    const QByteArray p = programs(), f = programsFlash();
+    ::initAllPrograms();
+    const QByteArray out = programs();
+    setPrograms(p);
+    setProgramsFlash(f);
+    return out;
+}
+
+QByteArray editorBankWithCurrentInitialised()
+{
+    const QByteArray p = programs();
+    setPrograms(EditorBank);
+    initProgram(CurrentProgram);
+    const QByteArray out = programs();
+    setPrograms(p);
+    return out;
+}
+
+QByteArray factoryBank()
+{
+    QFile file(":/programs_factory.pre");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray factoryCatalogue()
+{
+    const QByteArray w = wavetable();
+    std::memset(&gWavetable, 0, sizeof(TGmWavetable));
+    auto voices = std::make_unique<TGmWavetable>();
+    QFile file(":/WaveTableVoicesDescriptor5916.txt");
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        parseVoiceDescriptor(&file, voices.get(), 0);
+    addSoundbankVoicesToWavetable(voices.get());
+    initFamilyNames();
+    const QByteArray out = wavetable();
+    setWavetable(w);
+    return out;
+}
+
+QByteArray moduleCatalogueWithDescriptor()
+{
+    QByteArray c = ModuleCatalogue;
+    addVoices(c, "Txt", 6, 4, 2);
+    return c;
+}
+
+} // namespace
+
+class TestBankCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void storeUnderEveryCondition_data();
+    void storeUnderEveryCondition();
+
+private:
+    QByteArray moduleFlashBank() const { return f->memories().programImage().left(BankSize); }
+    QByteArray moduleFlashCatalogue() const { return f->memories().programImage().mid(BankSize); }
+
+    std::unique_ptr<WindowFixture> f;
+    QTemporaryDir dir;
+};
+
+void TestBankCommands::init()
+{
+    QVERIFY(dir.isValid());
+    f = std::make_unique<WindowFixture>(4096);
+    f->memories().setProgramImage(ModuleBank + ModuleCatalogue);
+    f->memories().programRam() = ModuleBank;
+    setPrograms(EditorBank);
+    setProgramsFlash(StartUpBank);
+    setWavetable(StartUpCatalogue);
+    setCurrentProgram(CurrentProgram);
+    FlashImageGuard::reset();
+}
+
+void TestBankCommands::cleanup()
+{
+    f.reset();
+    FlashImageGuard::reset();
+}
+
+void TestBankCommands::storeUnderEveryCondition_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QStringList>("boxes");
+    // The module afterwards: "module" as before, "new" the command's result.
+    QTest::addColumn<QString>("moduleBank");
+    QTest::addColumn<QString>("moduleCatalogue");
+    QTest::addColumn<QString>("moduleRam");
+    // The editor afterwards: the working bank ("editor" or "new"), the
+    // flash bank and the catalogue ("new", "module" or "startup").
+    QTest::addColumn<QString>("programs");
+    QTest::addColumn<QString>("programsFlash");
+    QTest::addColumn<QString>("catalogue");
+    // The current program made current on the module again.
+    QTest::addColumn<bool>("programSent");
+
+    auto row = [](const char *command, const char *condition, const QStringList &boxes, const char *mBank,
+                  const char *mCatalogue, const char *mRam, const char *programs, const char *flash,
+                  const char *catalogue, bool sent) {
+        QTest::addRow("%s/%s", command, condition)
+            << QString(command) << QString(condition) << boxes << QString(mBank) << QString(mCatalogue)
+            << QString(mRam) << QString(programs) << QString(flash) << QString(catalogue) << sent;
+    };
+
+    //   command                condition       boxes                           module: bank catalogue ram     editor: programs flash catalogue  sent
+    row("initAllPrograms", "stored",       {QInitAll, IInitAll},        "new", "module", "new",       "new", "new", "module",   true);
+    row("initAllPrograms", "flashFails",   {QInitAll, WFlash},          "module", "module", "module", "new", "new", "module",   false);
+    row("initAllPrograms", "copyFails",    {QInitAll, WCopy},           "new", "module", "module",    "new", "new", "module",   false);
+    row("initAllPrograms", "notConnected", {QInitAll, WFlash},          "module", "module", "module", "new", "new", "module",   false);
+    row("initAllPrograms", "neverRead",    {QInitAll, IInitAll},        "new", "module", "new",       "new", "new", "module",   true);
+    row("initAllPrograms", "unreadable",   {QInitAll, WRefused},        "module", "module", "module", "new", "new", "startup",  false);
+
+    row("initCurrentProgram", "stored",       {QInitCurrent, IInitCurrent}, "new", "module", "new",       "new", "new", "module",  true);
+    row("initCurrentProgram", "flashFails",   {QInitCurrent, WFlash},       "module", "module", "module", "new", "new", "module",  false);
+    row("initCurrentProgram", "copyFails",    {QInitCurrent, WCopy},        "new", "module", "module",    "new", "new", "module",  false);
+    row("initCurrentProgram", "notConnected", {QInitCurrent, WFlash},       "module", "module", "module", "new", "new", "module",  false);
+    row("initCurrentProgram", "neverRead",    {QInitCurrent, IInitCurrent}, "new", "module", "new",       "new", "new", "module",  true);
+    row("initCurrentProgram", "unreadable",   {QInitCurrent, WRefused},     "module", "module", "module", "new", "new", "startup", false);
+
+    row("loadFactoryPrograms", "stored",       {},                     "new", "module", "new",       "new", "new", "module",  true);
+    row("loadFactoryPrograms", "flashFails",   {WFlash, WNotStored},   "module", "module", "module", "new", "new", "module",  false);
+    row("loadFactoryPrograms", "copyFails",    {WCopy, WNotStored},    "new", "module", "module",    "new", "new", "module",  false);
+    row("loadFactoryPrograms", "notConnected", {WFlash, WNotStored},   "module", "module", "module", "new", "new", "module",  false);
+    row("loadFactoryPrograms", "neverRead",    {},                     "new", "module", "new",       "new", "new", "module",  true);
+    row("loadFactoryPrograms", "unreadable",   {WRefused, WNotStored}, "module", "module", "module", "new", "new", "startup", false);
+
+    row("loadProgramsFromDisk", "stored",       {OpenPrograms, ISuccess},               "new", "module", "new",       "new", "new", "module",  true);
+    row("loadProgramsFromDisk", "flashFails",   {OpenPrograms, WFlash, WNotStored},     "module", "module", "module", "new", "new", "module",  false);
+    row("loadProgramsFromDisk", "copyFails",    {OpenPrograms, WCopy, WNotStored},      "new", "module", "module",    "new", "new", "module",  false);
+    row("loadProgramsFromDisk", "notConnected", {OpenPrograms, WFlash, WNotStored},     "module", "module", "module", "new", "new", "module",  false);
+    row("loadProgramsFromDisk", "neverRead",    {OpenPrograms, ISuccess},               "new", "module", "new",       "new", "new", "module",  true);
+    row("loadProgramsFromDisk", "unreadable",   {OpenPrograms, WRefused, WNotStored},   "module", "module", "module", "new", "new", "startup", false);
+
+    // Stores the edits; the current program is not sent again.
+    row("saveProgramsToModule", "stored",       {ISaved},   "new", "module", "new",       "editor", "new", "module",  false);
+    row("saveProgramsToModule", "flashFails",   {WFlash},   "module", "module", "module", "editor", "new", "module",  false);
+    row("saveProgramsToModule", "copyFails",    {WCopy},    "new", "module", "module",    "editor", "new", "module",  false);
+    row("saveProgramsToModule", "notConnected", {WFlash},   "module", "module", "module", "editor", "new", "module",  false);
+    row("saveProgramsToModule", "neverRead",    {ISaved},   "new", "module", "new",       "editor", "new", "module",  false);
+    row("saveProgramsToModule", "unreadable",   {WRefused}, "module", "module", "module", "editor", "new", "startup", false);
+
+    // The wavetable commands store the flash bank as it is and copy nothing
+    // to RAM: a refused copy does not concern them.
+    row("clearWavetable", "stored",       {QClearWavetable},             "module", "new", "module",    "editor", "module", "new",  false);
+    row("clearWavetable", "flashFails",   {QClearWavetable, WWavetable}, "module", "module", "module", "editor", "module", "new",  false);
+    row("clearWavetable", "copyFails",    {QClearWavetable},             "module", "new", "module",    "editor", "module", "new",  false);
+    row("clearWavetable", "notConnected", {QClearWavetable, WWavetable}, "module", "module", "module", "editor", "module", "new",  false);
+    row("clearWavetable", "neverRead",    {QClearWavetable},             "module", "new", "module",    "editor", "module", "new",  false);
+    row("clearWavetable", "unreadable",   {QClearWavetable, WRefused},   "module", "module", "module", "editor", "startup", "new", false);
+
+    row("loadWavetableFactory", "stored",       {QFactoryWavetable},             "module", "new", "module",    "editor", "module", "new",  false);
+    row("loadWavetableFactory", "flashFails",   {QFactoryWavetable, WWavetable}, "module", "module", "module", "editor", "module", "new",  false);
+    row("loadWavetableFactory", "copyFails",    {QFactoryWavetable},             "module", "new", "module",    "editor", "module", "new",  false);
+    row("loadWavetableFactory", "notConnected", {QFactoryWavetable, WWavetable}, "module", "module", "module", "editor", "module", "new",  false);
+    row("loadWavetableFactory", "neverRead",    {QFactoryWavetable},             "module", "new", "module",    "editor", "module", "new",  false);
+    row("loadWavetableFactory", "unreadable",   {QFactoryWavetable, WRefused},   "module", "module", "module", "editor", "startup", "new", false);
+
+    // The descriptor's voices go onto the module's catalogue; when that one
+    // cannot be read, nothing is added.
+    row("loadWavetableFromFile", "stored",       {OpenDescriptor},             "module", "new", "module",    "editor", "module", "new",      false);
+    row("loadWavetableFromFile", "flashFails",   {OpenDescriptor, WWavetable}, "module", "module", "module", "editor", "module", "new",      false);
+    row("loadWavetableFromFile", "copyFails",    {OpenDescriptor},             "module", "new", "module",    "editor", "module", "new",      false);
+    row("loadWavetableFromFile", "notConnected", {OpenDescriptor, WWavetable}, "module", "module", "module", "editor", "module", "new",      false);
+    row("loadWavetableFromFile", "neverRead",    {OpenDescriptor},             "module", "new", "module",    "editor", "module", "new",      false);
+    row("loadWavetableFromFile", "unreadable",   {OpenDescriptor, WRefused},   "module", "module", "module", "editor", "startup", "startup", false);
+}
+
+void TestBankCommands::storeUnderEveryCondition()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, condition);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, moduleBank);
+    QFETCH(QString, moduleCatalogue);
+    QFETCH(QString, moduleRam);
+    QFETCH(QString, programs);
+    QFETCH(QString, programsFlash);
+    QFETCH(QString, catalogue);
+    QFETCH(bool, programSent);
+
+    // What the command makes of the bank and of the catalogue.
+    const QHash<QString, std::function<QByteArray()>> newBanks = {
+        {"initAllPrograms", defaultsBank},
+        {"initCurrentProgram", editorBankWithCurrentInitialised},
+        {"loadFactoryPrograms", factoryBank},
+        {"loadProgramsFromDisk", [] { return DiskBank; }},
+        {"saveProgramsToModule", [] { return EditorBank; }},
+    };
+    const QHash<QString, std::function<QByteArray()>> newCatalogues = {
+        {"clearWavetable", emptyCatalogue},
+        {"loadWavetableFactory", factoryCatalogue},
+        {"loadWavetableFromFile", moduleCatalogueWithDescriptor},
+    };
+    const bool bankCommand = newBanks.contains(command);
+    const QByteArray newBank = bankCommand ? newBanks[command]() : EditorBank;
+    const QByteArray newCatalogue = bankCommand ? ModuleCatalogue : newCatalogues[command]();
+    QCOMPARE(newBank.size(), BankSize);
+    QCOMPARE(newCatalogue.size(), CatalogueSize);
+
+    // The condition.
+    if (condition != "neverRead" && condition != "unreadable")
+        QVERIFY(f->link().loadProgramsAndWavetableFromFlash());
+    if (condition == "flashFails")
+        f->rig.answerAt(CodeErase, 0, SimulatedModule::Answer::nack());
+    else if (condition == "copyFails")
+        f->rig.answerAt(CodeCopyToRam, 0, SimulatedModule::Answer::nack());
+    else if (condition == "notConnected")
+        f->link().closePorts();
+    else if (condition == "unreadable")
+        f->rig.answerAt(CodeFlashRead, 0, SimulatedModule::Answer::nack());
+    f->clearSent();
+
+    // The command, from its menu action, with Yes to its question and the
+    // file its open dialog asks for.
+    const QString descriptorFile = dir.filePath("voices.txt");
+    const QString bankFile = dir.filePath("disk.pre");
+    {
+        QFile d(descriptorFile);
+        QVERIFY(d.open(QIODevice::WriteOnly));
+        d.write(descriptor("Txt", 6, 4));
+        QFile b(bankFile);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write(DiskBank);
+    }
+    const QHash<QString, QAction *> actions = {
+        {"initAllPrograms", f->form().actionInitPrograms},
+        {"initCurrentProgram", f->form().actionInitCurrentProgram},
+        {"loadFactoryPrograms", f->form().actionLoadFactoryPrograms},
+        {"loadProgramsFromDisk", f->form().actionLoadProgramsFromDisk},
+        {"saveProgramsToModule", f->form().actionSaveProgramsToModule},
+        {"clearWavetable", f->form().actionClearWavetable},
+        {"loadWavetableFactory", f->form().actionLoadWavetableFactory},
+        {"loadWavetableFromFile", f->form().actionLoadWavetableFromDisk},
+    };
+    f->prompts.questionAnswers << true;
+    f->prompts.fileAnswers << (command == "loadProgramsFromDisk" ? bankFile : descriptorFile);
+    actions[command]->trigger();
+    WindowFixture::settle();
+
+    QCOMPARE(f->prompts.summary(), boxes);
+    QVERIFY(f->window().isEnabled());
+
+    // The module.
+    const QByteArray flashBank = moduleFlashBank();
+    if (moduleBank == "module") {
+        QCOMPARE(flashBank, ModuleBank);
+    } else {
+        QCOMPARE(body(flashBank), body(newBank));
+        QVERIFY(headerAndChecksumValid(flashBank));
+    }
+    QCOMPARE(moduleFlashCatalogue(), moduleCatalogue == "module" ? ModuleCatalogue : newCatalogue);
+    QCOMPARE(f->memories().programRam(), moduleRam == "module" ? ModuleBank : flashBank);
+
+    // The editor.
+    QCOMPARE(BankImages::programs(), programs == "editor" ? EditorBank : newBank);
+    const QHash<QString, QByteArray> flashImages = {
+        {"new", newBank}, {"module", ModuleBank}, {"startup", StartUpBank}};
+    QCOMPARE(body(BankImages::programsFlash()), body(flashImages[programsFlash]));
+    const QHash<QString, QByteArray> catalogues = {
+        {"new", newCatalogue}, {"module", ModuleCatalogue}, {"startup", StartUpCatalogue}};
+    QCOMPARE(wavetable(), catalogues[catalogue]);
+    QCOMPARE(int(gCurrentProgramIdx), CurrentProgram);
+    QCOMPARE(gCurrentProgram, &gPrograms.programs[CurrentProgram]);
+
+    const QList<SimulatedModule::Command> variations = f->module().commands(CodeVariation);
+    if (programSent) {
+        QCOMPARE(variations.size(), 1);
+        QCOMPARE(variations[0].payload, QByteArray("\x14\x05\x05", 3));
+        QCOMPARE(f->sent().last().code, CodeVariation);
+    } else {
+        QVERIFY(variations.isEmpty());
+    }
+}
+
+QTEST_MAIN(TestBankCommands)
+#include "tst_bankcommands.moc"

@@ -1,0 +1,569 @@
+// Image writes over MIDI against the in-process simulated module with its
+// memories: what is refused before anything reaches the module, the file
+// checks that read only what they examine, the writes and the restart that
+// follows them, the ports of the loader, the countdown and the reconnection.
+
+#include <QtTest>
+
+#include <QBuffer>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+#include "debuglog.h"
+#include "imageoperation.h"
+#include "imagewriter.h"
+#include "memoryrig.h"
+#include "moduleinfo.h"
+#include "modulecommands.h"
+#include "privatesettings.h"
+#include "reconnectcountdown.h"
+#include "recordingwindow.h"
+#include "scriptedprompts.h"
+#include "testimages.h"
+#include "zorsettings.h"
+
+namespace {
+
+constexpr int App = int(ImageOperation::WriteApplication);
+constexpr int Loader = int(ImageOperation::WriteLoader);
+constexpr int Firmware = int(ImageOperation::WriteSamFirmware);
+constexpr int Pcm = int(ImageOperation::WritePcm);
+constexpr int Parameters = int(ImageOperation::WriteParameters);
+
+// The DSP-flash address of PCM and parameter images.
+constexpr uint32_t DspImageAddress = 0x80000;
+
+const QString Warning = QStringLiteral("warning|Warning|");
+
+// A file whose reads are counted.
+class CountingFile : public QFile
+{
+public:
+    using QFile::QFile;
+    qint64 bytesRead = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = QFile::readData(data, maxSize);
+        if (n > 0)
+            bytesRead += n;
+        return n;
+    }
+};
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' '));
+}
+
+} // namespace
+
+class TestImageWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void refusedBeforeAnythingIsSent_data();
+    void refusedBeforeAnythingIsSent();
+    void checksReadOnlyWhatTheyExamine_data();
+    void checksReadOnlyWhatTheyExamine();
+    void dspImageWrittenThenModuleRestarted_data();
+    void dspImageWrittenThenModuleRestarted();
+    void invalidDspImageRefusedByItsWriter();
+    void failedWriteHandsTheWindowBack();
+    void applicationWrittenOnTheChosenPorts_data();
+    void applicationWrittenOnTheChosenPorts();
+    void applicationWithoutChooserUsesTheSearchedPorts();
+    void portSearch_data();
+    void portSearch();
+    void countdownShowsFifteenToZeroAndEndsOnTheSixteenthTick();
+    void reconnection_data();
+    void reconnection();
+    void criticalQuestion_data();
+    void criticalQuestion();
+
+private:
+    ImageWriter writer() { return ImageWriter(rig->link, *prompts, window->services()); }
+    QString file(const QString &name, const QByteArray &content);
+    QList<SimulatedModule::Command> sent() { return rig->module().commands(); }
+
+    PrivateSettings settingsDir;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<MemoryRig> rig;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<RecordingWindow> window;
+};
+
+void TestImageWriter::initTestCase()
+{
+    QVERIFY(settingsDir.isValid());
+}
+
+void TestImageWriter::init()
+{
+    PrivateSettings::editor().clear();
+    dir = std::make_unique<QTemporaryDir>();
+    rig = std::make_unique<MemoryRig>();
+    QVERIFY(rig->attached);
+    // The loader identifies itself like the application.
+    SimulatedMemories *memories = &rig->memories;
+    rig->module().setHandler(ComIdentify, [memories](const SimulatedModule::Command &) {
+        return SimulatedModule::Answer::ack(memories->moduleInfo());
+    });
+    rig->module().clearLog();
+    prompts = std::make_unique<ScriptedPrompts>();
+    window = std::make_unique<RecordingWindow>();
+}
+
+void TestImageWriter::cleanup()
+{
+    window.reset();
+    prompts.reset();
+    rig.reset();
+    dir.reset();
+}
+
+QString TestImageWriter::file(const QString &name, const QByteArray &content)
+{
+    const QString path = dir->filePath(name);
+    if (!TestImages::writeFile(path, content))
+        return QString();
+    return path;
+}
+
+void TestImageWriter::refusedBeforeAnythingIsSent_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("fileKind");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("filter");
+    // What follows the file dialog.
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("searchPathStored");
+
+    const QString appFilter = QStringLiteral("Application (*.bin)");
+    QTest::newRow("not connected") << false << "application" << App << appFilter << QStringList() << false;
+    QTest::newRow("cancelled") << true << "cancel" << App << appFilter << QStringList() << false;
+    QTest::newRow("missing file") << true << "missing" << App << appFilter << QStringList() << false;
+    QTest::newRow("a folder") << true << "folder" << App << appFilter << QStringList{Warning + "Cannot open file"}
+                              << true;
+    QTest::newRow("empty application") << true << "empty" << App << appFilter
+                                       << QStringList{Warning + "Invalid file"} << true;
+    QTest::newRow("bad digest") << true << "badDigest" << App << appFilter << QStringList{Warning + "Invalid file"}
+                                << true;
+    QTest::newRow("loader offered as application") << true << "loader" << App << appFilter
+                                                   << QStringList{Warning + "Invalid file"} << true;
+    QTest::newRow("application offered as loader") << true << "application" << Loader << "Loader (*.bin)"
+                                                   << QStringList{Warning + "Invalid file"} << true;
+    QTest::newRow("application larger than its area") << true << "tooLarge" << App << appFilter
+                                                       << QStringList{Warning + "Invalid file"} << true;
+    QTest::newRow("empty PCM") << true << "empty" << Pcm << "PCM (*.PCM *.pcm)"
+                               << QStringList{Warning + "Invalid file"} << true;
+    QTest::newRow("empty parameters") << true << "empty" << Parameters << "Parameters (*.PAR *.par)"
+                                      << QStringList{Warning + "Invalid file"} << true;
+    QTest::newRow("empty firmware") << true << "empty" << Firmware << "DSP firmware (*.bin)"
+                                    << QStringList{Warning + "Invalid file"} << true;
+}
+
+void TestImageWriter::refusedBeforeAnythingIsSent()
+{
+    QFETCH(bool, connected);
+    QFETCH(QString, fileKind);
+    QFETCH(int, operation);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, after);
+    QFETCH(bool, searchPathStored);
+
+    if (!connected)
+        rig->link.closePorts();
+
+    QString answer;
+    if (fileKind == "application") {
+        answer = file("app.bin", TestImages::controllerImage(TestImages::Controller::Application, 4096));
+    } else if (fileKind == "missing") {
+        answer = dir->filePath("gone.bin");
+    } else if (fileKind == "folder") {
+        QVERIFY(QDir(dir->path()).mkdir("images.bin"));
+        answer = dir->filePath("images.bin");
+    } else if (fileKind == "empty") {
+        answer = file("empty.bin", QByteArray());
+    } else if (fileKind == "badDigest") {
+        QByteArray image = TestImages::controllerImage(TestImages::Controller::Application, 4096);
+        image[1000] = char(image[1000] ^ 0x01);
+        answer = file("damaged.bin", image);
+    } else if (fileKind == "loader") {
+        answer = file("loader.bin", TestImages::controllerImage(TestImages::Controller::Loader, 4096));
+    } else if (fileKind == "tooLarge") {
+        answer = file("big.bin", TestImages::controllerImage(TestImages::Controller::Application,
+                                                             int(gModuleInfo.AppSize) + 4));
+    }
+    prompts->fileAnswers.enqueue(answer);
+
+    QVERIFY(!writer().write(QStringLiteral("Load file"), filter, operation, true));
+
+    QStringList expected;
+    if (connected)
+        expected << QStringLiteral("open|Load file|") + filter;
+    else
+        expected << Warning + "Module not connected";
+    expected << after;
+    QCOMPARE(prompts->summary(), expected);
+    for (const ScriptedPrompts::Shown &s : prompts->shown)
+        QCOMPARE(s.parent, &window->widget);
+    if (connected)
+        QCOMPARE(prompts->shown[0].dir, window->startFolder);
+
+    QVERIFY2(sent().isEmpty(), qPrintable(QString::number(sent().size()) + " commands sent"));
+    QVERIFY(window->events.isEmpty());
+    QVERIFY(window->widget.isEnabled());
+    QCOMPARE(ZorSettings::searchPath(), searchPathStored ? QFileInfo(answer).path() : QString());
+}
+
+void TestImageWriter::checksReadOnlyWhatTheyExamine_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("wholeFile");
+
+    QTest::newRow("PCM") << Pcm << false;
+    QTest::newRow("parameters") << Parameters << false;
+    QTest::newRow("DSP firmware") << Firmware << false;
+    QTest::newRow("application") << App << true;
+}
+
+void TestImageWriter::checksReadOnlyWhatTheyExamine()
+{
+    QFETCH(int, operation);
+    QFETCH(bool, wholeFile);
+
+    // A DSP image of 8 MB, or an application filling a good part of its area.
+    const QString path = dir->filePath("image");
+    qint64 size = 0;
+    if (wholeFile) {
+        const QByteArray image = TestImages::controllerImage(TestImages::Controller::Application, 200000);
+        QVERIFY(TestImages::writeFile(path, image));
+        size = image.size();
+    } else {
+        size = 8 * 1024 * 1024;
+        QVERIFY(TestImages::writeBankFile(path, size));
+    }
+
+    CountingFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    QVERIFY(ImageWriter::acceptable(f, operation, rig->link));
+    if (wholeFile)
+        QCOMPARE(f.bytesRead, size);
+    else
+        QVERIFY2(f.bytesRead <= 1, qPrintable(QString::number(f.bytesRead)));
+}
+
+void TestImageWriter::dspImageWrittenThenModuleRestarted_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("chipErase");
+
+    QTest::newRow("PCM") << Pcm << "PCM (*.PCM *.pcm)" << true;
+    QTest::newRow("parameters") << Parameters << "Parameters (*.PAR *.par)" << false;
+}
+
+void TestImageWriter::dspImageWrittenThenModuleRestarted()
+{
+    QFETCH(int, operation);
+    QFETCH(QString, filter);
+    QFETCH(bool, chipErase);
+
+    constexpr int Size = 300000;
+    const QString path = dir->filePath("image.dat");
+    QVERIFY(TestImages::writeBankFile(path, Size));
+    prompts->fileAnswers.enqueue(path);
+    window->followLink(rig->link, *prompts);
+
+    bool disabledDuringWrite = false;
+    connect(&rig->link, &QMidiUtils::infoMessage, &window->widget,
+            [&] { disabledDuringWrite = disabledDuringWrite || !window->widget.isEnabled(); });
+
+    QVERIFY(writer().write(QStringLiteral("Load file"), filter, operation, true));
+
+    QCOMPARE(prompts->summary(), QStringList{QStringLiteral("open|Load file|") + filter});
+    QCOMPARE(ZorSettings::searchPath(), dir->path());
+    QCOMPARE(rig->memories.dspAt(DspImageAddress, Size), TestImages::bankFileBytes(0, Size));
+
+    const QList<SimulatedModule::Command> commands = sent();
+    QVERIFY(!commands.isEmpty());
+    QCOMPARE(commands.first().code, chipErase ? uint8_t(ComSamChipErase) : uint8_t(ComSamFlashWriteStart));
+    // The restart, last of all: command 0x01 with 0xAA.
+    QCOMPARE(int(commands.last().code), int(ComSystem));
+    QCOMPARE(hex(commands.last().payload), QStringLiteral("aa"));
+    QCOMPARE(rig->module().commands(ComSystem).size(), 1);
+
+    // Left for the countdown: disabled, the dialog open, the last text the
+    // restart's.
+    QVERIFY(disabledDuringWrite);
+    QVERIFY(!window->widget.isEnabled());
+    QVERIFY(window->progressOpen);
+    QCOMPARE(window->events.first(), QStringLiteral("progress:open"));
+    QCOMPARE(window->messages.last(), QStringLiteral("Operation Succesful\nRestarting ..."));
+    QVERIFY(!window->ofKind("progress").contains("progress:close"));
+    QVERIFY(prompts->ofKind(ScriptedPrompts::Warning).isEmpty());
+}
+
+void TestImageWriter::invalidDspImageRefusedByItsWriter()
+{
+    // Not empty, so it passes the file check; the writer refuses it before
+    // sending anything.
+    prompts->fileAnswers.enqueue(file("noise.pcm", QByteArray(5000, 'x')));
+    QVERIFY(!writer().write(QStringLiteral("Load Pcm file"), QStringLiteral("PCM (*.PCM *.pcm)"), Pcm, true));
+
+    QCOMPARE(prompts->summary(), QStringList({"open|Load Pcm file|PCM (*.PCM *.pcm)", Warning + "Operation failed"}));
+    QVERIFY(sent().isEmpty());
+    QCOMPARE(window->events, QStringList({"progress:open", "progress:close"}));
+    QVERIFY(window->widget.isEnabled());
+}
+
+void TestImageWriter::failedWriteHandsTheWindowBack()
+{
+    const QString path = dir->filePath("image.par");
+    QVERIFY(TestImages::writeBankFile(path, 100000));
+    prompts->fileAnswers.enqueue(path);
+    // The module refuses the second data chunk.
+    rig->answerAt(ComSamFlashData, 2, SimulatedModule::Answer::nack());
+
+    // At the warning the window is still disabled and the dialog open; both
+    // are given back after it.
+    bool disabledAtWarning = false;
+    bool openAtWarning = false;
+    prompts->onShown = [&](const ScriptedPrompts::Shown &s) {
+        if (s.kind == ScriptedPrompts::Warning) {
+            disabledAtWarning = !window->widget.isEnabled();
+            openAtWarning = window->progressOpen;
+        }
+    };
+    QVERIFY(!writer().write(QStringLiteral("Load Parameters file"), QStringLiteral("Parameters (*.PAR *.par)"),
+                            Parameters, true));
+
+    QCOMPARE(prompts->ofKind(ScriptedPrompts::Warning).size(), 1);
+    QCOMPARE(prompts->ofKind(ScriptedPrompts::Warning)[0].text, QStringLiteral("Operation failed"));
+    QVERIFY(disabledAtWarning);
+    QVERIFY(openAtWarning);
+    QVERIFY(!window->progressOpen);
+    QVERIFY(window->widget.isEnabled());
+    // No restart after a failed write.
+    QVERIFY(rig->module().commands(ComSystem).isEmpty());
+    QVERIFY(window->messages.isEmpty());
+}
+
+void TestImageWriter::applicationWrittenOnTheChosenPorts_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+
+    // A cancelled chooser gives two empty names: the link then takes the
+    // first ports, which are the module's here.
+    QTest::newRow("chooser cancelled") << QString() << QString();
+    QTest::newRow("ports chosen") << ModuleRig::InPort << ModuleRig::OutPort;
+}
+
+void TestImageWriter::applicationWrittenOnTheChosenPorts()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+
+    constexpr int Size = 20000;
+    const QByteArray image = TestImages::controllerImage(TestImages::Controller::Application, Size, 5);
+    prompts->fileAnswers.enqueue(file("application.bin", image));
+    window->chosenPorts = {in, out};
+
+    QVERIFY(writer().write(QStringLiteral("Load Application file"), QStringLiteral("Application (*.bin)"), App,
+                           true));
+
+    // Programming mode first, the restart out of it last.
+    const QList<SimulatedModule::Command> commands = sent();
+    QVERIFY(commands.size() > 3);
+    QCOMPARE(int(commands.first().code), int(ComSystem));
+    QCOMPARE(hex(commands.first().payload), QStringLiteral("a5"));
+    QCOMPARE(int(commands.at(1).code), int(ComIdentify));
+    QCOMPARE(int(commands.last().code), int(ComSystem));
+    QCOMPARE(hex(commands.last().payload), QStringLiteral("a7"));
+    QCOMPARE(rig->module().commands(ComSystem).size(), 2);
+
+    const SimulatedMemories::Area app = rig->memories.layout().app;
+    QCOMPARE(rig->memories.flashAt(app.address, Size), image);
+
+    QCOMPARE(window->ofKind("choose").size(), 1);
+    QVERIFY(window->events.indexOf("choose") > window->events.indexOf("progress:open"));
+    QCOMPARE(window->messages.last(), QStringLiteral("Operation Succesful\nRestarting ..."));
+    QVERIFY(!window->widget.isEnabled());
+    QVERIFY(prompts->ofKind(ScriptedPrompts::Warning).isEmpty());
+}
+
+void TestImageWriter::applicationWithoutChooserUsesTheSearchedPorts()
+{
+    // The loader's ports, listed after the module's: nothing answers there.
+    TestMidiBackend &backend = rig->rig.backend();
+    backend.addInputPort(QStringLiteral("MIDIIN2 (j-rig)"));
+    backend.addInputPort(QStringLiteral("MIDIIN2 (J-RIG)"));
+    backend.addOutputPort(QStringLiteral("MIDIOUT2 (J-RIG)"));
+    prompts->fileAnswers.enqueue(
+        file("application.bin", TestImages::controllerImage(TestImages::Controller::Application, 4096)));
+
+    DebugLog log;
+    QVERIFY(!writer().write(QStringLiteral("Load Application file"), QStringLiteral("Application (*.bin)"), App,
+                            false));
+
+    QVERIFY(window->ofKind("choose").isEmpty());
+    QCOMPARE(log.matching("midiInPorts.at(i)"),
+             QStringList({"midiInPorts.at(i) \"MIDIIN2 (Vorpel Zor)\"", "midiInPorts.at(i) \"MIDIIN2 (j-rig)\"",
+                          "midiInPorts.at(i) \"MIDIIN2 (J-RIG)\""}));
+    QCOMPARE(log.matching("midiOutPorts.at(i)"),
+             QStringList({"midiOutPorts.at(i) \"MIDIOUT2 (Vorpel Zor)\"", "midiOutPorts.at(i) \"MIDIOUT2 (J-RIG)\""}));
+    // The link went to the ports found; no loader answered there.
+    bool loaderPortUsed = false;
+    for (const TestMidiBackend::Sent &s : backend.sentMessages())
+        loaderPortUsed = loaderPortUsed || s.port == QStringLiteral("MIDIOUT2 (J-RIG)");
+    QVERIFY(loaderPortUsed);
+    QCOMPARE(rig->module().commands(ComSystem).size(), 1);
+    QCOMPARE(prompts->ofKind(ScriptedPrompts::Warning).size(), 1);
+    QCOMPARE(prompts->ofKind(ScriptedPrompts::Warning)[0].text, QStringLiteral("Operation failed"));
+    QVERIFY(window->widget.isEnabled());
+}
+
+void TestImageWriter::portSearch_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<int>("examined");
+
+    const QString rig = QStringLiteral("(J-RIG");
+    QTest::newRow("first of two") << QStringList{"A", "MIDIIN2 (J-RIG)", "MIDIIN3 (J-RIG)"} << rig
+                                  << "MIDIIN2 (J-RIG)" << 2;
+    QTest::newRow("other letter case not found") << QStringList{"MIDIIN2 (j-rig)", "MIDIIN2 (J-Rig)"} << rig
+                                                 << QString() << 2;
+    QTest::newRow("none") << QStringList() << rig << QString() << 0;
+    QTest::newRow("application ports") << QStringList{"MIDIIN2 (J-RIG)", "MIDIIN2 (Vorpel Zor)", "x (Vorpel Zor)"}
+                                       << "(Vorpel Zor" << "MIDIIN2 (Vorpel Zor)" << 2;
+    QTest::newRow("application ports, case") << QStringList{"MIDIIN2 (vorpel zor)"} << "(Vorpel Zor" << QString()
+                                             << 1;
+}
+
+void TestImageWriter::portSearch()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, text);
+    QFETCH(QString, found);
+    QFETCH(int, examined);
+
+    DebugLog log;
+    QCOMPARE(ImageWriter::findPort(names, text, "midiInPorts.at(i)"), found);
+    QStringList expected;
+    for (int i = 0; i < examined; ++i)
+        expected << QStringLiteral("midiInPorts.at(i) \"%1\"").arg(names[i]);
+    QCOMPARE(log.matching("midiInPorts.at(i)"), expected);
+}
+
+void TestImageWriter::countdownShowsFifteenToZeroAndEndsOnTheSixteenthTick()
+{
+    rig->time.clear();
+    QObject owner;
+    int count = 0;
+    int ended = 0;
+    int messagesAtEnd = -1;
+    const MaintenanceWindow services = window->services();
+
+    QPointer<QTimer> timer = ReconnectCountdown::start(&owner, count);
+    QCOMPARE(count, 15);
+    QCOMPARE(timer->parent(), &owner);
+    QVERIFY(timer->isActive());
+    QVERIFY(!timer->isSingleShot());
+    // One tick is a second of the time seam, scaled for the test.
+    QCOMPARE(rig->time.requests(), QList<ScopedLinkTime::Request>({{LinkClock::Countdown, 1000}}));
+    QCOMPARE(timer->interval(), rig->time.real(1000));
+
+    QTimer *t = timer.data();
+    connect(t, &QTimer::timeout, &owner, [&] {
+        if (ReconnectCountdown::tick(t, count, services)) {
+            ++ended;
+            messagesAtEnd = window->messages.size();
+            QVERIFY(!t->isActive());
+        }
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 20000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(timer.isNull());
+
+    QStringList expected;
+    for (int i = 15; i >= 0; --i)
+        expected << QStringLiteral("Operation Succesful\nConnecting in %1 ...").arg(i);
+    QCOMPARE(window->messages, expected);
+    // The sixteenth tick showed 0 and ended the countdown.
+    QCOMPARE(messagesAtEnd, 16);
+    QCOMPARE(count, -1);
+}
+
+void TestImageWriter::reconnection_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("connects");
+
+    QTest::newRow("default ports, connected") << false << true;
+    QTest::newRow("stored ports, connected") << true << true;
+    QTest::newRow("default ports, not connected") << false << false;
+}
+
+void TestImageWriter::reconnection()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, connects);
+
+    if (stored)
+        ZorSettings::setMidiPorts(QStringLiteral("In X"), QStringLiteral("Out Y"));
+    const QString in = stored ? QStringLiteral("In X") : QStringLiteral("MIDIIN2 (Vorpel Zor)");
+    const QString out = stored ? QStringLiteral("Out Y") : QStringLiteral("MIDIOUT2 (Vorpel Zor)");
+
+    // As the countdown leaves them: disabled, dialog open, the module gone.
+    window->widget.setEnabled(false);
+    window->services().openProgress();
+    rig->link.closePorts();
+    window->events.clear();
+    window->onConnect = [&](const QString &, const QString &, bool) {
+        if (connects)
+            QVERIFY(rig->rig.attach(rig->link));
+    };
+
+    writer().reconnect();
+
+    QStringList events{QStringLiteral("connect:%1|%2|1").arg(in, out), "progress:close"};
+    QCOMPARE(window->events, events);
+    QCOMPARE(prompts->summary(), connects ? QStringList() : QStringList{Warning + "Connection error"});
+    QVERIFY(window->widget.isEnabled());
+}
+
+void TestImageWriter::criticalQuestion_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestImageWriter::criticalQuestion()
+{
+    QFETCH(bool, answer);
+    prompts->questionAnswers.enqueue(answer);
+    QCOMPARE(ImageWriter::confirmCriticalUpdate(*prompts, &window->widget), answer);
+    QCOMPARE(prompts->summary(),
+             QStringList{"question|Critical component update|You are about to update a critical system component.\n"
+                         "Interrupting this process (power loss, shutdown, restart, or disconnection) may "
+                         "permanently damage the machine and render it inoperable.\n\nContinue?"});
+    QCOMPARE(prompts->shown[0].parent, &window->widget);
+}
+
+QTEST_MAIN(TestImageWriter)
+#include "tst_imagewriter.moc"
