@@ -46,9 +46,11 @@ function(zor_add_tests)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
-    # Header-only helpers of tests/support (private settings) serve every folder.
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_link_libraries(${name} PRIVATE ${links})
+    # The light test helpers (log capture, private settings) serve every folder.
+    if(TARGET zor_testbasics)
+      target_link_libraries(${name} PRIVATE zor_testbasics)
+    endif()
     add_test(NAME ${folder}/${name} COMMAND ${name})
     set_tests_properties(${folder}/${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -144,11 +144,11 @@ ZorForm::ZorForm(QWidget *parent, UserPrompts *prompts)
     setupLineEdits();
     setupDrawbars();
 
-    // The rate LEDs blink though hidden.
-    ui->modRateLed->startBlinking();
-    ui->modFastRateLed->startBlinking();
-    ui->wahLfoRateLed->startBlinking();
-    ui->tremoloRateLed->startBlinking();
+    // The rate LEDs blink, and rest while no one can see them.
+    for (QMyLed *led : {ui->modRateLed, ui->modFastRateLed, ui->wahLfoRateLed, ui->tremoloRateLed}) {
+        led->setRestWhileHidden(true);
+        led->startBlinking();
+    }
 
     updateEffectsSlotConfiguration();
 

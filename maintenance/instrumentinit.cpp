@@ -1,5 +1,7 @@
 #include "instrumentinit.h"
 
+#include "flashimageguard.h"
+
 #include <cstring>
 
 #include "imagewriter.h"
@@ -46,6 +48,7 @@ void InstrumentInitialiser::reconnectAndRestore()
     // The descriptor is added to the catalogue in memory: start from an
     // empty one, as the factory catalogue load does.
     std::memset(&gWavetable, 0, sizeof(gWavetable));
+    FlashImageGuard::markWavetableReplaced();
     if (m_window.loadWavetable)
         m_window.loadWavetable(QString::fromLatin1(FactoryDescriptor));
     if (m_window.loadFactoryPrograms)

@@ -12,6 +12,7 @@ packages=(
   jackd2
   libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  xdotool
 )
 
 missing=()

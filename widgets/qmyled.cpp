@@ -63,7 +63,35 @@ double QMyLed::brightness() const
 
 void QMyLed::startBlinking()
 {
-    m_blinkGroup->start(QAbstractAnimation::KeepWhenStopped);
+    m_blinking = true;
+    followVisibility();
+}
+
+void QMyLed::setRestWhileHidden(bool rest)
+{
+    m_restWhileHidden = rest;
+    followVisibility();
+}
+
+void QMyLed::followVisibility()
+{
+    if (!m_blinking)
+        return;
+    const bool run = !m_restWhileHidden || isVisible();
+    switch (m_blinkGroup->state()) {
+    case QAbstractAnimation::Stopped:
+        if (run)
+            m_blinkGroup->start(QAbstractAnimation::KeepWhenStopped);
+        break;
+    case QAbstractAnimation::Paused:
+        if (run)
+            m_blinkGroup->resume();
+        break;
+    case QAbstractAnimation::Running:
+        if (!run)
+            m_blinkGroup->pause();
+        break;
+    }
 }
 
 void QMyLed::setBrightness(double brightness, bool update, bool signal)
@@ -77,6 +105,12 @@ void QMyLed::setBrightness(double brightness, bool update, bool signal)
 
 bool QMyLed::event(QEvent *event)
 {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        // Show and Hide also come when a parent is shown or hidden.
+        const bool handled = QWidget::event(event);
+        followVisibility();
+        return handled;
+    }
     if (event->type() == QEvent::EnabledChange) {
         const QPalette pal = QApplication::palette();
         if (isEnabled()) {

@@ -3,7 +3,7 @@
 // header dump.
 
 #include "defaultprogramfixture.h"
-#include "logcapture.h"
+#include "debuglog.h"
 #include "programs.h"
 
 #include <QObject>
@@ -366,17 +366,17 @@ void TestProgramBank::checkHeader()
     QByteArray image = validImage();
     image.replace(offset, bytes.size(), bytes);
 
-    LogCapture log;
+    DebugLog log;
     QCOMPARE(::checkHeader(asBank(image)), valid);
     // the header is dumped on every check, valid or not
-    QCOMPARE(log.messages(), headerDump(image));
+    QCOMPARE(log.lines(), headerDump(image));
 }
 
 void TestProgramBank::checkHeaderOfNull()
 {
-    LogCapture log;
+    DebugLog log;
     QVERIFY(!::checkHeader(nullptr));
-    QVERIFY(log.messages().isEmpty());
+    QVERIFY(log.lines().isEmpty());
 }
 
 void TestProgramBank::dumpProgramsHeaderLines()
@@ -384,7 +384,7 @@ void TestProgramBank::dumpProgramsHeaderLines()
     QByteArray image = validImage();
     image.replace(65532, 4, QByteArray("\xAB\xCD\xEF\x01"));   // never dumped
 
-    LogCapture log;
+    DebugLog log;
     dumpProgramsHeader(asBank(image));
     const QStringList expected{
         "\n-----------------------------", "Header",
@@ -392,11 +392,11 @@ void TestProgramBank::dumpProgramsHeaderLines()
         "[6]: 45", "[7]: 0", "[8]: 1", "[9]: 1", "[10]: 0", "[11]: 0",
         "-----------------------------",
     };
-    QCOMPARE(log.messages(), expected);
+    QCOMPARE(log.lines(), expected);
 
     log.clear();
     dumpProgramsHeader(nullptr);
-    QVERIFY(log.messages().isEmpty());
+    QVERIFY(log.lines().isEmpty());
 }
 
 void TestProgramBank::computeProgramsChecksum_data()
@@ -437,9 +437,9 @@ void TestProgramBank::computeProgramsChecksum()
     QFETCH(QByteArray, image);
     QFETCH(uint, expected);
 
-    LogCapture log;
+    DebugLog log;
     QCOMPARE(::computeProgramsChecksum(image.constData()), uint32_t(expected));
-    QCOMPARE(log.messages(), QStringList{QStringLiteral("cksum: %1").arg(expected)});
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("cksum: %1").arg(expected)});
     QCOMPARE(::computeProgramsChecksum(asBank(image)), uint32_t(expected));
 
     QCOMPARE(::computeProgramsChecksum(nullptr), 0u);
@@ -468,17 +468,17 @@ void TestProgramBank::verifyProgramsChecksum()
     image.replace(65532, 4, stored);
     const uint32_t storedValue = storedChecksum(image);
 
-    LogCapture log;
+    DebugLog log;
     QCOMPARE(::verifyProgramsChecksum(asBank(image), expected), equal);
     QStringList lines{QStringLiteral("Controllo checksum... atteso: %1 / dentro programs: %2")
                           .arg(expected).arg(storedValue)};
     if (!equal)
         lines << QStringLiteral("CHECKSUM error!");
-    QCOMPARE(log.messages(), lines);
+    QCOMPARE(log.lines(), lines);
 
     log.clear();
     QVERIFY(!::verifyProgramsChecksum(nullptr, expected));
-    QVERIFY(log.messages().isEmpty());
+    QVERIFY(log.lines().isEmpty());
 }
 
 void TestProgramBank::finalizeProgramsHeader()
@@ -488,7 +488,7 @@ void TestProgramBank::finalizeProgramsHeader()
     std::memset(bank->reserved, 0xAA, sizeof(bank->reserved));
     std::memset(&bank->header, 0xEE, sizeof(bank->header));
 
-    LogCapture log;
+    DebugLog log;
     ::finalizeProgramsHeader(bank.get());
     QByteArray image = bankBytes(*bank);
 
@@ -496,7 +496,7 @@ void TestProgramBank::finalizeProgramsHeader()
     QCOMPARE(image.mid(65520, 12), writtenHeader);
     // only the fresh header bytes are left to sum: 540 + 1 + 1
     QCOMPARE(image.mid(65532, 4), QByteArray("\x00\x00\x02\x1E", 4));
-    QCOMPARE(log.messages(), QStringList{QStringLiteral("cksum: 542")});
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("cksum: 542")});
 
     // with programs and set-up data the checksum covers them too
     QByteArray source = validImage();
@@ -515,9 +515,9 @@ void TestProgramBank::finalizeProgramsHeader()
 
 void TestProgramBank::finalizeProgramsHeaderOfNull()
 {
-    LogCapture log;
+    DebugLog log;
     ::finalizeProgramsHeader(nullptr);
-    QVERIFY(log.messages().isEmpty());
+    QVERIFY(log.lines().isEmpty());
 }
 
 void TestProgramBank::loadProgramsFromData_data()
@@ -556,7 +556,7 @@ void TestProgramBank::loadProgramsFromData()
     const QByteArray before = bankBytes(gPrograms);
     const QByteArray flashBefore = bankBytes(gProgramsFlash);
 
-    LogCapture log;
+    DebugLog log;
     QCOMPARE(::loadProgramsFromData(data), accepted);
 
     if (accepted)
@@ -573,7 +573,7 @@ void TestProgramBank::loadProgramsFromData()
         if (!accepted)
             lines << QStringLiteral("Error checkHeader");
     }
-    QCOMPARE(log.messages(), lines);
+    QCOMPARE(log.lines(), lines);
 }
 
 void TestProgramBank::wrongChecksumLoadsFromDataButFailsVerification()

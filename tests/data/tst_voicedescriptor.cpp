@@ -1,6 +1,6 @@
 // Voice descriptor texts parsed into a voice catalogue.
 
-#include "logcapture.h"
+#include "debuglog.h"
 #include "wavetable.h"
 
 #include <QBuffer>
@@ -132,7 +132,7 @@ private:
     std::unique_ptr<TGmWavetable> parsedFixture()
     {
         auto wt = newWavetable(0xA5);
-        LogCapture log;
+        DebugLog log;
         parseText(kFixture, wt.get(), kFixtureSbk);
         return wt;
     }
@@ -218,9 +218,9 @@ void TestVoiceDescriptor::wholeImage()
 void TestVoiceDescriptor::fixtureLog()
 {
     auto wt = newWavetable();
-    LogCapture log;
+    DebugLog log;
     parseText(kFixture, wt.get(), kFixtureSbk);
-    const QStringList &lines = log.messages();
+    const QStringList &lines = log.lines();
 
     QCOMPARE(lines.count(QStringLiteral("Parsing error (gm voice)!")), 3);
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^str: "))).size(), 4);
@@ -255,14 +255,14 @@ void TestVoiceDescriptor::lineEndings()
     lf.replace("\r\n", "\n");
     auto wtLf = newWavetable(0xA5);
     {
-        LogCapture log;
+        DebugLog log;
         parseText(lf, wtLf.get(), kFixtureSbk);
     }
     QVERIFY(std::memcmp(crlf.get(), wtLf.get(), sizeof(TGmWavetable)) == 0);
 
     auto wtEnd = newWavetable(0xA5);
     {
-        LogCapture log;
+        DebugLog log;
         parseText(kFixture + "\r\n", wtEnd.get(), kFixtureSbk);
     }
     QVERIFY(std::memcmp(crlf.get(), wtEnd.get(), sizeof(TGmWavetable)) == 0);
@@ -273,7 +273,7 @@ void TestVoiceDescriptor::messagesOfOneVoiceAndOneDrumSet()
     const QByteArray text = kVoiceLine.arg(QStringLiteral("Bright Piano")).toUtf8()
                             + "!,7,34,279,0,\t707\r\n";
     auto wt = newWavetable();
-    LogCapture log;
+    DebugLog log;
     parseText(text, wt.get(), 3);
 
     QStringList expected = {
@@ -291,13 +291,13 @@ void TestVoiceDescriptor::messagesOfOneVoiceAndOneDrumSet()
     for (int f = 1; f < GM_DRUM_FAMILY; ++f)
         expected << QStringLiteral("\"\" [ 0 ]");
     expected << QStringLiteral("\"\" [ 1 ]");
-    QCOMPARE(log.messages(), expected);
+    QCOMPARE(log.lines(), expected);
 }
 
 void TestVoiceDescriptor::clearsTheWholeImage()
 {
     auto wt = newWavetable(0xA5);
-    LogCapture log;
+    DebugLog log;
     parseText(QByteArray(), wt.get(), 0);
     const auto zero = newWavetable(0);
     QVERIFY(std::memcmp(wt.get(), zero.get(), sizeof(TGmWavetable)) == 0);
@@ -320,7 +320,7 @@ void TestVoiceDescriptor::nullArguments()
     parseVoiceDescriptorData(kFixture.constData(), int(kFixture.size()), nullptr, 0);
 
     // No bytes at all: an empty text, which clears the catalogue.
-    LogCapture log;
+    DebugLog log;
     parseVoiceDescriptorData(nullptr, 0, wt.get(), 0);
     const auto zero = newWavetable(0);
     QVERIFY(std::memcmp(wt.get(), zero.get(), sizeof(TGmWavetable)) == 0);
@@ -331,7 +331,7 @@ void TestVoiceDescriptor::dataVariant()
     const auto fromDevice = parsedFixture();
     auto fromData = newWavetable(0xA5);
     {
-        LogCapture log;
+        DebugLog log;
         parseVoiceDescriptorData(kFixture.constData(), int(kFixture.size()), fromData.get(), kFixtureSbk);
     }
     QVERIFY(std::memcmp(fromDevice.get(), fromData.get(), sizeof(TGmWavetable)) == 0);
@@ -340,7 +340,7 @@ void TestVoiceDescriptor::dataVariant()
     const int firstVoiceEnd = int(kFixture.indexOf("Bright Piano\r\n")) + 14;
     auto cut = newWavetable();
     {
-        LogCapture log;
+        DebugLog log;
         parseVoiceDescriptorData(kFixture.constData(), firstVoiceEnd, cut.get(), 1);
     }
     QCOMPARE(int(cut->families[0].count), 1);
@@ -356,11 +356,11 @@ void TestVoiceDescriptor::fullFamilyDropsFurtherVoices()
                             + "$,9,9,8,50,127,0,127,40,0,127,20,0,127,0,0,0,0,0,128,128,\tAfter\r\n";
     auto wt = newWavetable();
     {
-        LogCapture log;
+        DebugLog log;
         parseText(text, wt.get(), 0);
-        QVERIFY(!log.messages().contains(QStringLiteral("Voice \"V251\" [ 251 ]")));
-        QVERIFY(log.messages().contains(QStringLiteral("Voice \"V250\" [ 250 ]")));
-        QVERIFY(!log.messages().contains(QStringLiteral("Parsing error (gm voice)!")));
+        QVERIFY(!log.lines().contains(QStringLiteral("Voice \"V251\" [ 251 ]")));
+        QVERIFY(log.lines().contains(QStringLiteral("Voice \"V250\" [ 250 ]")));
+        QVERIFY(!log.lines().contains(QStringLiteral("Parsing error (gm voice)!")));
     }
     const TGmFamily &f = wt->families[7];
     QCOMPARE(int(f.count), GM_VOICES_PER_FAMILY);
@@ -381,7 +381,7 @@ void TestVoiceDescriptor::fullDrumFamilyDropsFurtherSets()
     for (int i = 0; i <= GM_VOICES_PER_FAMILY; ++i)
         text += QStringLiteral("!,%1,%2,279,0,\tKit %1\r\n").arg(i).arg(i % 128).toUtf8();
     auto wt = newWavetable();
-    LogCapture log;
+    DebugLog log;
     parseText(text, wt.get(), 2);
 
     const TGmFamily &f = wt->families[GM_DRUM_FAMILY];
@@ -390,7 +390,7 @@ void TestVoiceDescriptor::fullDrumFamilyDropsFurtherSets()
     QCOMPARE(int(f.voices[250].num), 250);
     QCOMPARE(int(f.voices[250].family), 0);
     // The set that found no room is still logged.
-    QVERIFY(log.messages().contains(QStringLiteral("Drumset \"Kit 251\" idx: 251 pch 123")));
+    QVERIFY(log.lines().contains(QStringLiteral("Drumset \"Kit 251\" idx: 251 pch 123")));
     QVERIFY(checkWavetable(wt.get()));
 }
 
@@ -418,7 +418,7 @@ void TestVoiceDescriptor::nameCut()
     QFETCH(QString, name);
     QFETCH(QByteArray, stored);
     auto wt = newWavetable(0xA5);
-    LogCapture log;
+    DebugLog log;
     parseText(kVoiceLine.arg(name).toUtf8(), wt.get(), 0);
     QCOMPARE(int(wt->families[0].count), 1);
     QCOMPARE(QByteArray(wt->families[0].voices[0].name, GM_VOICE_NAME_SIZE), stored);
@@ -465,7 +465,7 @@ void TestVoiceDescriptor::lowBitsOfNumbers()
     const QByteArray line = "$," + bank + "," + pch + "," + family
                             + ",50,127,0,127,40,0,127,20,0,127,0,0,0,0,0,128,128,\tNumbers\r\n";
     auto wt = newWavetable();
-    LogCapture log;
+    DebugLog log;
     parseText(line, wt.get(), 0);
 
     int total = 0;

@@ -1,7 +1,7 @@
 // The voice catalogue: records, merge, removals, check, lookups, and the
 // sound-bank directory accessors.
 
-#include "logcapture.h"
+#include "debuglog.h"
 #include "wavetable.h"
 
 #include <QtTest>
@@ -223,7 +223,7 @@ void TestWavetable::mergeTwiceListsVoicesTwice()
                             "!,0,34,279,0,\t707\r\n";
     auto source = newWavetable();
     {
-        LogCapture log;
+        DebugLog log;
         parseVoiceDescriptorData(text.constData(), int(text.size()), source.get(), 0);
     }
 
@@ -327,7 +327,7 @@ void TestWavetable::removeBankWithVoices()
     setVoice(gWavetable, 12, 0, "H", 0, 0, 0, 40, 2);
     gWavetable.families[12].count = 1;
 
-    LogCapture log;
+    DebugLog log;
     removeSoundbankVoices(2);
 
     QCOMPARE(int(gWavetable.families[0].count), 3);
@@ -342,7 +342,7 @@ void TestWavetable::removeBankWithVoices()
     QCOMPARE(int(gWavetable.families[12].count), 0);
     QCOMPARE(slotBytes(gWavetable, 12, 0), kZeroSlot);
 
-    QCOMPARE(log.messages(), QStringList({
+    QCOMPARE(log.lines(), QStringList({
                               QStringLiteral("Rimuovo soundbank n: 2"),
                               QStringLiteral("ci sono dei suoni nel soundbank da rimuovere"),
                               QStringLiteral("Rimosso suono - sbk: 2 voice: 1"),
@@ -363,12 +363,12 @@ void TestWavetable::removeBankWithoutVoices()
     auto before = newWavetable();
     std::memcpy(before.get(), &gWavetable, sizeof gWavetable);
 
-    LogCapture log;
+    DebugLog log;
     removeSoundbankVoices(2);
 
     QVERIFY(std::memcmp(&gWavetable, before.get(), sizeof gWavetable) == 0);
     QCOMPARE(voiceSoundbank(0, 1), uint8_t(3));
-    QCOMPARE(log.messages(), QStringList({QStringLiteral("Rimuovo soundbank n: 2")}));
+    QCOMPARE(log.lines(), QStringList({QStringLiteral("Rimuovo soundbank n: 2")}));
 }
 
 void TestWavetable::removeBankOutOfRange()
@@ -379,12 +379,12 @@ void TestWavetable::removeBankOutOfRange()
     auto before = newWavetable();
     std::memcpy(before.get(), &gWavetable, sizeof gWavetable);
 
-    LogCapture log;
+    DebugLog log;
     removeSoundbankVoices(16);
     removeSoundbankVoices(255);
 
     QVERIFY(std::memcmp(&gWavetable, before.get(), sizeof gWavetable) == 0);
-    QVERIFY(log.messages().isEmpty());
+    QVERIFY(log.lines().isEmpty());
 }
 
 void TestWavetable::removeAllSoundbankVoicesKeepsBuiltIn()
@@ -410,11 +410,11 @@ void TestWavetable::removeAllSoundbankVoicesKeepsBuiltIn()
     setFamilyName(*expected, 0, "Piano");
     std::memset(expected->free, 0x42, sizeof expected->free);
 
-    LogCapture log;
+    DebugLog log;
     removeAllSoundbankVoices();
 
     QVERIFY(std::memcmp(&gWavetable, expected.get(), sizeof gWavetable) == 0);
-    QCOMPARE(log.messages(), QStringList({
+    QCOMPARE(log.lines(), QStringList({
                               QStringLiteral("Rimosso suono - sbk: 2 voice: 1"),
                               QStringLiteral("Rimosso suono - sbk: 15 voice: 1"),
                               QStringLiteral("Rimosso suono - sbk: 3 voice: 0"),
@@ -427,14 +427,14 @@ void TestWavetable::removeLastSlotOfFullFamily()
         setVoice(gWavetable, 11, i, "Bass", 11, i, 11, i % 128, i == 250 ? 4 : 0);
     gWavetable.families[11].count = 251;
 
-    LogCapture log;
+    DebugLog log;
     removeSoundbankVoices(4);
 
     QCOMPARE(int(gWavetable.families[11].count), 250);
     QCOMPARE(slotBytes(gWavetable, 11, 250), kZeroSlot);
     QCOMPARE(slotBytes(gWavetable, 11, 249), slotImage("Bass", 11, 249, 11, 249 % 128, 0));
     QCOMPARE(int(gWavetable.families[12].count), 0); // the next family is untouched
-    QCOMPARE(log.messages().last(), QStringLiteral("Rimosso suono - sbk: 4 voice: 250"));
+    QCOMPARE(log.lines().last(), QStringLiteral("Rimosso suono - sbk: 4 voice: 250"));
 }
 
 void TestWavetable::check_data()

@@ -12,10 +12,12 @@
 
 #include <memory>
 
+#include "bankimages.h"
 #include "editorrig.h"
-#include "jackserver.h"
-#include "moduleprocesspeer.h"
+#include "jackmodulerig.h"
 #include "privatesettings.h"
+#include "processoutput.h"
+#include "virtualdisplay.h"
 
 #ifndef SIMULATED_MODULE_PATH
 #error "SIMULATED_MODULE_PATH names the simulated module program"
@@ -23,66 +25,6 @@
 #ifndef ZOR_EDITOR_PATH
 #error "ZOR_EDITOR_PATH names the editor"
 #endif
-
-namespace {
-
-// A virtual X server on a free display, which it names itself.
-class VirtualDisplay
-{
-public:
-    ~VirtualDisplay() { stop(); }
-
-    bool start(QString *error)
-    {
-        process.setProgram(QStringLiteral("Xvfb"));
-        process.setArguments({"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        process.start();
-        if (!process.waitForStarted(10000)) {
-            *error = QStringLiteral("Xvfb did not start");
-            return false;
-        }
-        QByteArray out;
-        while (!out.contains('\n')) {
-            if (!process.waitForReadyRead(15000)) {
-                *error = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(process.readAllStandardError());
-                return false;
-            }
-            out += process.readAllStandardOutput();
-        }
-        display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-        return true;
-    }
-
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-
-    QString display;
-
-private:
-    QProcess process;
-};
-
-// Codes in order, runs of the same code counted once.
-QList<QByteArray> distinctCodes(const QList<QByteArray> &lines)
-{
-    QList<QByteArray> out;
-    for (const QByteArray &l : lines) {
-        const QByteArray code = l.split(' ').value(1);
-        if (out.isEmpty() || out.last() != code)
-            out.append(code);
-    }
-    return out;
-}
-
-} // namespace
 
 class TestEditorJack : public QObject
 {
@@ -101,11 +43,11 @@ private:
     PrivateSettings settingsDir;
     QTemporaryDir files;
     VirtualDisplay x;
-    ModuleProcessPeer module;
     QProcess editor;
     QString editorLog;
-    // Declared last: destroyed first, should cleanup not run.
-    std::unique_ptr<JackServer> server;
+    // Declared last: stopped first, should cleanup not run.
+    JackModuleRig jack{QStringLiteral("zor-editor-test")};
+    ModuleProcessPeer &module = jack.module;
 };
 
 void TestEditorJack::initTestCase()
@@ -122,26 +64,23 @@ void TestEditorJack::initTestCase()
     QString error;
     QVERIFY2(x.start(&error), qPrintable(error));
 
-    server = std::make_unique<JackServer>(QStringLiteral("zor-editor-test"));
-    QVERIFY2(server->start(&error), qPrintable(error));
-
     // The module holds a bank of its own and plays program 17.
     const QString bank = files.filePath(QStringLiteral("bank.pre"));
     {
         QFile f(bank);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(EditorRig::bankImage(7));
+        f.write(BankImages::bank("P", 7));
     }
-    QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
-                          {"--packet-size", "512", "--program", "17", "--bank", bank}, &error),
+    // The editor is a process of its own: this one needs no ports.
+    QVERIFY2(jack.start(QStringLiteral(SIMULATED_MODULE_PATH),
+                        {"--packet-size", "32768", "--program", "17", "--bank", bank}, &error, false),
              qPrintable(error));
 }
 
 void TestEditorJack::cleanupTestCase()
 {
     // The server goes first, then the peers.
-    if (server)
-        server->stop();
+    jack.server().stop();
     if (editor.state() != QProcess::NotRunning) {
         editor.terminate();
         if (!editor.waitForFinished(10000)) {
@@ -149,21 +88,13 @@ void TestEditorJack::cleanupTestCase()
             editor.waitForFinished();
         }
     }
-    module.stop();
+    jack.stop();
     x.stop();
-    server.reset();
 }
 
 bool TestEditorJack::waitForEditorLine(const QString &text, int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!editorLog.contains(text)) {
-        if (deadline.hasExpired() || editor.state() == QProcess::NotRunning)
-            return false;
-        editor.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        editorLog += QString::fromUtf8(editor.readAll());
-    }
-    return true;
+    return waitForOutput(editor, editorLog, text, ms);
 }
 
 void TestEditorJack::connectsAtStartup()
@@ -183,13 +114,18 @@ void TestEditorJack::connectsAtStartup()
     // test, the flash image, the working bank, the sound-bank directory, the
     // current program and the serial number.
     QByteArray serial = module.waitForLine("command 2a ", 60000);
-    QVERIFY2(!serial.isEmpty(), qPrintable(module.pending()));
+    if (serial.isEmpty()) {
+        editorLog += QString::fromUtf8(editor.readAll());
+        const QStringList tail = editorLog.split(QLatin1Char('\n')).mid(qMax(0, int(editorLog.count('\n')) - 40));
+        QFAIL(qPrintable(QStringLiteral("no serial request; the module printed:\n%1\nthe editor's log ends:\n%2")
+                             .arg(module.pending().right(3000), tail.join(QLatin1Char('\n')))));
+    }
     QList<QByteArray> commands = module.takeLines("command ");
     commands.append(serial);
     const QList<QByteArray> expected = {"2", "24", "1e", "26", "e", "28", "b", "27", "2a"};
     QCOMPARE(distinctCodes(commands), expected);
     QCOMPARE(commands.first(), QByteArray("command 2 0 "));
-    QVERIFY(commands.at(1).startsWith("command 24 512 000001000200"));
+    QVERIFY(commands.at(1).startsWith("command 24 32768 000001000200"));
     // The directory at 0x40000, 448 bytes.
     QVERIFY(commands.contains("command e 4 00000400"));
     QVERIFY(commands.contains("command 28 4 c0010000"));

@@ -17,6 +17,7 @@
 #include "imagewritetexts.h"
 #include "modulecommands.h"
 #include "privatesettings.h"
+#include "instrumentinit.h"
 #include "startup.h"
 #include "testimages.h"
 #include "wavetable.h"
@@ -301,6 +302,29 @@ void TestImageWrites::initInstrumentReconnectsByPortName()
              QStringList({"midiOutPorts.at(i) \"MIDIOUT2 (Vorpel Zor)\"", "midiOutPorts.at(i) \"MIDIOUT9 (Other)\"",
                           "midiOutPorts.at(i) \"MIDIOUT2 (Vorpel Zor)\""}));
     QTRY_VERIFY(!progress());
+    // The module's program area holds the factory bank and the factory
+    // catalogue alone: the voices read at the connection are gone, none is
+    // listed twice.
+    QFile factoryBank(QStringLiteral(":/programs_factory.pre"));
+    QVERIFY(factoryBank.open(QIODevice::ReadOnly));
+    const QByteArray programArea = rig->memories.programImage();
+    QCOMPARE(programArea.left(65536), factoryBank.readAll());
+    auto factoryVoices = std::make_unique<TGmWavetable>();
+    std::memset(factoryVoices.get(), 0, sizeof(TGmWavetable));
+    QFile descriptor(QString::fromLatin1(InstrumentInitialiser::FactoryDescriptor));
+    QVERIFY(descriptor.open(QIODevice::ReadOnly | QIODevice::Text));
+    parseVoiceDescriptor(&descriptor, factoryVoices.get(), 0);
+    const auto *stored = reinterpret_cast<const TGmWavetable *>(programArea.constData() + 65536);
+    int voices = 0;
+    for (int f = 0; f < GM_FAMILIES; ++f) {
+        QCOMPARE(stored->families[f].count, factoryVoices->families[f].count);
+        for (int v = 0; v < factoryVoices->families[f].count; ++v, ++voices)
+            QCOMPARE(QByteArray(stored->families[f].voices[v].name, GM_VOICE_NAME_SIZE),
+                     QByteArray(factoryVoices->families[f].voices[v].name, GM_VOICE_NAME_SIZE));
+    }
+    QVERIFY(voices > 100);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&gWavetable), sizeof(gWavetable)),
+             programArea.mid(65536, 65536));
 }
 
 QTEST_MAIN(TestImageWrites)

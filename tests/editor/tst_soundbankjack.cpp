@@ -89,7 +89,7 @@ void TestSoundbankJack::initTestCase()
 
     server = std::make_unique<JackServer>(QStringLiteral("zor-soundbank-test"));
     // Clients kept waiting by a busy machine still make their cycle.
-    server->setClientTimeout(20000);
+    server->setSynchronous(20000);
     QString error;
     QVERIFY2(server->start(&error), qPrintable(error));
     previousBackend = MidiBackend::install(&jack);

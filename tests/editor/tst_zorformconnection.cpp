@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "bankimages.h"
 #include "editorrig.h"
 #include "moduleinfo.h"
 #include "modulecommands.h"
@@ -117,9 +118,9 @@ void TestZorFormConnection::cleanup()
 
 void TestZorFormConnection::prepareModule()
 {
-    r->memories.programRam() = EditorRig::bankImage(1);
-    r->memories.setProgramImage(EditorRig::bankImage(2) + EditorRig::catalogueImage(5));
-    r->memories.dspFlash().replace(int(SimulatedMemories::SoundbankDirAddress), 16 * 28,
+    r->memories().programRam() = BankImages::bank("P", 1);
+    r->memories().setProgramImage(BankImages::bank("P", 2) + BankImages::catalogue("V-", 0, 5));
+    r->memories().dspFlash().replace(int(SimulatedMemories::SoundbankDirAddress), 16 * 28,
                                    EditorRig::soundbankDirectory("Strings"));
     r->controls.currentProgram = 17;
 
@@ -167,15 +168,15 @@ void TestZorFormConnection::choosePortsPreselection()
     QFETCH(int, outIndex);
 
     // Ports before and after the module's, so positions count.
-    r->rig.backend().addInputPort(QStringLiteral("Other In"));
-    r->rig.backend().addOutputPort(QStringLiteral("Other Out"));
-    r->rig.backend().addOutputPort(QStringLiteral("Second Out"));
+    r->rig.rig.backend().addInputPort(QStringLiteral("Other In"));
+    r->rig.rig.backend().addOutputPort(QStringLiteral("Other Out"));
+    r->rig.rig.backend().addOutputPort(QStringLiteral("Second Out"));
     // The module's ports were added first; make the order Other, module.
-    r->rig.backend().removeInputPort(ModuleRig::InPort);
-    r->rig.backend().removeOutputPort(ModuleRig::OutPort);
-    r->rig.backend().addInputPort(ModuleRig::InPort);
-    r->rig.backend().addInputPort(QStringLiteral("Last In"));
-    r->rig.backend().addOutputPort(ModuleRig::OutPort);
+    r->rig.rig.backend().removeInputPort(ModuleRig::InPort);
+    r->rig.rig.backend().removeOutputPort(ModuleRig::OutPort);
+    r->rig.rig.backend().addInputPort(ModuleRig::InPort);
+    r->rig.rig.backend().addInputPort(QStringLiteral("Last In"));
+    r->rig.rig.backend().addOutputPort(ModuleRig::OutPort);
 
     QSettings s = PrivateSettings::editor();
     if (!storedIn.isNull())
@@ -184,13 +185,13 @@ void TestZorFormConnection::choosePortsPreselection()
         s.setValue(QStringLiteral("midiOutPort"), storedOut);
     s.sync();
 
-    const QPair<QString, QString> chosen = r->window->chooseMidiPorts();
+    const QPair<QString, QString> chosen = r->window().chooseMidiPorts();
     QCOMPARE(chosen, qMakePair(QString(), QString()));
 
     QCOMPARE(r->prompts.shown.size(), 1);
     const ScriptedPrompts::Shown &shown = r->prompts.shown.first();
     QCOMPARE(shown.kind, ScriptedPrompts::ChoosePair);
-    QCOMPARE(shown.parent, r->window.get());
+    QCOMPARE(shown.parent, &r->window());
     QCOMPARE(shown.title, QStringLiteral("Choose Midi Device"));
     QCOMPARE(shown.text, QStringLiteral("Input Port:|Output Port:"));
     const QStringList inputs = {"Other In", ModuleRig::InPort, "Last In"};
@@ -203,9 +204,9 @@ void TestZorFormConnection::choosePortsPreselection()
 void TestZorFormConnection::choosePortsResult()
 {
     r->prompts.pairAnswers.enqueue({ModuleRig::InPort, ModuleRig::OutPort});
-    QCOMPARE(r->window->chooseMidiPorts(), qMakePair(ModuleRig::InPort, ModuleRig::OutPort));
+    QCOMPARE(r->window().chooseMidiPorts(), qMakePair(ModuleRig::InPort, ModuleRig::OutPort));
     // Cancelled: two empty names.
-    QCOMPARE(r->window->chooseMidiPorts(), qMakePair(QString(), QString()));
+    QCOMPARE(r->window().chooseMidiPorts(), qMakePair(QString(), QString()));
     // The chooser sends nothing to the module.
     QVERIFY(r->module().commands().isEmpty());
 }
@@ -221,29 +222,29 @@ void TestZorFormConnection::happyPath()
 {
     QFETCH(bool, infoBoxes);
     prepareModule();
-    QSignalSpy texts(r->window.get(), &ZorForm::infoMessage);
+    QSignalSpy texts(&r->window(), &ZorForm::infoMessage);
     QList<bool> enabledWhenShown;
     r->prompts.onShown = [this, &enabledWhenShown](const ScriptedPrompts::Shown &) {
-        enabledWhenShown << r->window->isEnabled();
+        enabledWhenShown << r->window().isEnabled();
     };
     bool disabledDuring = false;
     connect(&r->module(), &SimulatedModule::commandReceived, this,
-            [this, &disabledDuring] { disabledDuring = disabledDuring || !r->window->isEnabled(); });
+            [this, &disabledDuring] { disabledDuring = disabledDuring || !r->window().isEnabled(); });
 
     // The link matches a part of the port names.
-    r->window->connectToModule(QStringLiteral("MIDIIN2"), QStringLiteral("MIDIOUT2"), infoBoxes);
+    r->window().connectToModule(QStringLiteral("MIDIIN2"), QStringLiteral("MIDIOUT2"), infoBoxes);
 
-    QVERIFY(r->link.isConnected());
+    QVERIFY(r->link().isConnected());
     QVERIFY(disabledDuring);
-    QVERIFY(r->window->isEnabled());
+    QVERIFY(r->window().isEnabled());
 
     // Every global the sequence fills.
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(&gModuleInfo), 60), r->controls.info());
-    QCOMPARE(programsBytes(gProgramsFlash), EditorRig::bankImage(2));
+    QCOMPARE(programsBytes(gProgramsFlash), BankImages::bank("P", 2));
     QCOMPARE(familyVoiceCount(0), uint16_t(5));
-    QCOMPARE(voiceName(0, 4), QStringLiteral("V-004"));
-    QCOMPARE(wavetableBytes().mid(12, 5034 - 12), EditorRig::catalogueImage(5).mid(12, 5034 - 12));
-    QCOMPARE(programsBytes(gPrograms), EditorRig::bankImage(1));
+    QCOMPARE(voiceName(0, 4), QStringLiteral("V-4"));
+    QCOMPARE(wavetableBytes().mid(12, 5034 - 12), BankImages::catalogue("V-", 0, 5).mid(12, 5034 - 12));
+    QCOMPARE(programsBytes(gPrograms), BankImages::bank("P", 1));
     QCOMPARE(soundbankDirBytes(), EditorRig::soundbankDirectory("Strings"));
     QCOMPARE(soundbankName(1), QStringLiteral("Strings"));
     QCOMPARE(int(gCurrentProgramIdx), 17);
@@ -265,7 +266,7 @@ void TestZorFormConnection::happyPath()
     QCOMPARE(stepTextsSeen(texts), StepTexts);
     if (infoBoxes) {
         QCOMPARE(r->prompts.summary(), QStringList{"information|Info|Connection succesful"});
-        QCOMPARE(r->prompts.shown.first().parent, r->window.get());
+        QCOMPARE(r->prompts.shown.first().parent, &r->window());
         // The box comes while the window is still disabled.
         QCOMPARE(enabledWhenShown, QList<bool>{false});
     } else {
@@ -318,15 +319,15 @@ void TestZorFormConnection::failureAtEachStep()
         r->module().script(ComSamFlashReadStart, Answer::nack());
         break;
     }
-    QSignalSpy texts(r->window.get(), &ZorForm::infoMessage);
+    QSignalSpy texts(&r->window(), &ZorForm::infoMessage);
     QList<bool> enabledWhenShown;
     r->prompts.onShown = [this, &enabledWhenShown](const ScriptedPrompts::Shown &) {
-        enabledWhenShown << r->window->isEnabled();
+        enabledWhenShown << r->window().isEnabled();
     };
 
-    r->window->connectToModule(inPort, ModuleRig::OutPort, infoBoxes);
+    r->window().connectToModule(inPort, ModuleRig::OutPort, infoBoxes);
 
-    QVERIFY(r->window->isEnabled());
+    QVERIFY(r->window().isEnabled());
     const int lastStep = qMax(step, 1);
     QCOMPARE(stepTextsSeen(texts), StepTexts.mid(0, lastStep));
     if (infoBoxes) {
@@ -347,28 +348,28 @@ void TestZorFormConnection::failureAtEachStep()
         QCOMPARE(programsBytes(gPrograms), programsBefore);
     QCOMPARE(soundbankDirBytes(), dirBefore);
     // The link stays connected after a failure past the first step.
-    QCOMPARE(r->link.isConnected(), lastStep > 1);
+    QCOMPARE(r->link().isConnected(), lastStep > 1);
 }
 
 void TestZorFormConnection::recoveryModeSkipsTheLinkTest()
 {
     prepareModule();
     r->module().script(ComTest, Answer::nack());
-    r->window->connectToModule(ModuleRig::InPort, ModuleRig::OutPort, true);
+    r->window().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, true);
     QCOMPARE(r->prompts.summary(), QStringList{"warning|Warning|Cannot connect to Module"});
 
     // "Recovery Mode" turns the test off; identification is still asked.
     r->prompts.clear();
     r->module().clearLog();
-    r->ui()->actionSkipTest->setChecked(true);
-    r->window->connectToModule(ModuleRig::InPort, ModuleRig::OutPort, true);
+    r->form().actionSkipTest->setChecked(true);
+    r->window().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, true);
     QCOMPARE(r->prompts.summary(), QStringList{"information|Info|Connection succesful"});
     QVERIFY(r->module().commands(ComTest).isEmpty());
     QCOMPARE(r->module().commands(ComIdentify).size(), 1);
 
-    r->ui()->actionSkipTest->setChecked(false);
+    r->form().actionSkipTest->setChecked(false);
     r->module().clearLog();
-    r->window->connectToModule(ModuleRig::InPort, ModuleRig::OutPort, false);
+    r->window().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, false);
     QCOMPARE(r->module().commands(ComTest).size(), 1);
 }
 
@@ -393,12 +394,12 @@ void TestZorFormConnection::currentProgram()
 
     prepareModule();
     r->module().script(ComGetCurrentProgram, Answer::ack(QByteArray(1, char(reported))));
-    r->window->connectToModule(ModuleRig::InPort, ModuleRig::OutPort, false);
+    r->window().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, false);
 
     QCOMPARE(int(gCurrentProgramIdx), current);
     // The pointer goes into the bank just loaded in either case.
     QCOMPARE(static_cast<void *>(gCurrentProgram), static_cast<void *>(&gPrograms.programs[current]));
-    QCOMPARE(programsBytes(gPrograms), EditorRig::bankImage(1));
+    QCOMPARE(programsBytes(gPrograms), BankImages::bank("P", 1));
     QCOMPARE(gSerialString, QString::fromLatin1(r->controls.serial));
 }
 
@@ -407,15 +408,14 @@ void TestZorFormConnection::currentProgramWithoutAnswer()
     // The link reports a missing answer as 128 or more; the module keeps
     // playing its program, so the editor keeps its own.
     prepareModule();
-    r->attach();
+    QVERIFY(r->rig.attached);
     r->module().script(ComGetCurrentProgram, Answer::silence());
-    if (r->link.getCurrentProgramIdx() < MAX_PROGRAMS)
-        QSKIP("this link reports a missing answer as program 0");
-    r->link.closePorts();
+    QVERIFY(r->link().getCurrentProgramIdx() >= MAX_PROGRAMS);
+    r->link().closePorts();
     r->module().clearLog();
 
     r->module().script(ComGetCurrentProgram, Answer::silence());
-    r->window->connectToModule(ModuleRig::InPort, ModuleRig::OutPort, true);
+    r->window().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, true);
     QCOMPARE(int(gCurrentProgramIdx), 5);
     QCOMPARE(static_cast<void *>(gCurrentProgram), static_cast<void *>(&gPrograms.programs[5]));
     QCOMPARE(r->prompts.summary(), QStringList{"information|Info|Connection succesful"});
@@ -425,7 +425,7 @@ void TestZorFormConnection::serialWithoutAnswerKeepsIdentity()
 {
     prepareModule();
     r->module().script(ComGetSerialNum, Answer::silence());
-    r->window->connectToModule(ModuleRig::InPort, ModuleRig::OutPort, true);
+    r->window().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, true);
     QCOMPARE(gIdString, QStringLiteral("id before"));
     QCOMPARE(gSerialString, QStringLiteral("serial before"));
     QCOMPARE(r->prompts.summary(), QStringList{"information|Info|Connection succesful"});
@@ -451,13 +451,13 @@ void TestZorFormConnection::connectActionCancelled()
     prepareModule();
     if (answered)
         r->prompts.pairAnswers.enqueue({in, out});
-    r->ui()->actionConnect->trigger();
+    r->form().actionConnect->trigger();
 
     QCOMPARE(r->prompts.shown.size(), 1);
     QCOMPARE(r->prompts.shown.first().kind, ScriptedPrompts::ChoosePair);
-    QVERIFY(r->window->findChildren<QProgressDialog *>().isEmpty());
+    QVERIFY(r->window().findChildren<QProgressDialog *>().isEmpty());
     QVERIFY(r->module().commands().isEmpty());
-    QVERIFY(r->window->isEnabled());
+    QVERIFY(r->window().isEnabled());
     QCOMPARE(int(gCurrentProgramIdx), 5);
 }
 
@@ -470,13 +470,13 @@ void TestZorFormConnection::connectActionRunsWithBoxesAndProgress()
     r->prompts.onShown = [&](const ScriptedPrompts::Shown &s) {
         if (s.kind != ScriptedPrompts::Information)
             return;
-        const QList<QProgressDialog *> dialogs = r->window->findChildren<QProgressDialog *>();
+        const QList<QProgressDialog *> dialogs = r->window().findChildren<QProgressDialog *>();
         dialogsWhenShown = int(dialogs.size());
         if (!dialogs.isEmpty())
             labelWhenShown = dialogs.first()->labelText();
     };
 
-    r->ui()->actionConnect->trigger();
+    r->form().actionConnect->trigger();
 
     QCOMPARE(r->prompts.summary(),
              QStringList({"pair|Choose Midi Device|Input Port:|Output Port:", "information|Info|Connection succesful"}));
@@ -485,34 +485,34 @@ void TestZorFormConnection::connectActionRunsWithBoxesAndProgress()
     QCOMPARE(labelWhenShown, QStringLiteral("Connection succesful"));
     // ...and goes when it ends.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(r->window->findChildren<QProgressDialog *>().isEmpty());
+    QVERIFY(r->window().findChildren<QProgressDialog *>().isEmpty());
     QCOMPARE(int(gCurrentProgramIdx), 17);
-    QVERIFY(r->window->isEnabled());
+    QVERIFY(r->window().isEnabled());
 
     // A failing sequence closes it too.
     r->prompts.clear();
-    r->link.closePorts();
+    r->link().closePorts();
     r->module().script(ComIdentify, Answer::silence());
     r->prompts.pairAnswers.enqueue({ModuleRig::InPort, ModuleRig::OutPort});
-    r->window->connectToModule();
+    r->window().connectToModule();
     QCOMPARE(r->prompts.summary(),
              QStringList({"pair|Choose Midi Device|Input Port:|Output Port:", "warning|Warning|Cannot connect to Module"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(r->window->findChildren<QProgressDialog *>().isEmpty());
-    QVERIFY(r->window->isEnabled());
+    QVERIFY(r->window().findChildren<QProgressDialog *>().isEmpty());
+    QVERIFY(r->window().isEnabled());
 }
 
 void TestZorFormConnection::identifySucceeds()
 {
-    QVERIFY(r->attach());
+    QVERIFY(r->rig.attached);
     bool disabledDuring = false;
     connect(&r->module(), &SimulatedModule::commandReceived, this,
-            [this, &disabledDuring] { disabledDuring = disabledDuring || !r->window->isEnabled(); });
+            [this, &disabledDuring] { disabledDuring = disabledDuring || !r->window().isEnabled(); });
 
-    r->ui()->actionIdentify->trigger();
+    r->form().actionIdentify->trigger();
 
     QVERIFY(disabledDuring);
-    QVERIFY(r->window->isEnabled());
+    QVERIFY(r->window().isEnabled());
     QCOMPARE(r->module().commands(ComIdentify).size(), 1);
     QCOMPARE(r->prompts.shown.size(), 1);
     const ScriptedPrompts::Shown &about = r->prompts.shown.first();
@@ -526,21 +526,21 @@ void TestZorFormConnection::identifySucceeds()
 
 void TestZorFormConnection::identifyFails()
 {
-    QVERIFY(r->attach());
+    QVERIFY(r->rig.attached);
     r->module().script(ComIdentify, Answer::silence());
     QList<bool> enabledWhenShown;
     r->prompts.onShown = [this, &enabledWhenShown](const ScriptedPrompts::Shown &) {
-        enabledWhenShown << r->window->isEnabled();
+        enabledWhenShown << r->window().isEnabled();
     };
 
-    r->window->identify();
+    r->window().identify();
 
     QCOMPARE(r->prompts.summary(), QStringList{"critical|Info|Identify failed."});
-    QCOMPARE(r->prompts.shown.first().parent, r->window.get());
+    QCOMPARE(r->prompts.shown.first().parent, &r->window());
     QCOMPARE(enabledWhenShown, QList<bool>{false});
-    QVERIFY(r->window->isEnabled());
+    QVERIFY(r->window().isEnabled());
     // 5000 ms for the answer.
-    QVERIFY(r->time.replyWaits().contains(5000));
+    QVERIFY(r->rig.time.replyWaits().contains(5000));
 }
 
 QTEST_MAIN(TestZorFormConnection)

@@ -110,27 +110,27 @@ void TestZorFormMessages::cleanup()
 
 QProgressDialog *TestZorFormMessages::dialog() const
 {
-    const QList<QProgressDialog *> all = r->window->findChildren<QProgressDialog *>();
+    const QList<QProgressDialog *> all = r->window().findChildren<QProgressDialog *>();
     return all.size() == 1 ? all.first() : nullptr;
 }
 
 void TestZorFormMessages::messageWithoutDialog()
 {
-    QSignalSpy spy(r->window.get(), &ZorForm::infoMessage);
-    r->window->message(QStringLiteral("Step one"));
+    QSignalSpy spy(&r->window(), &ZorForm::infoMessage);
+    r->window().message(QStringLiteral("Step one"));
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().first().toString(), QStringLiteral("Step one"));
-    QVERIFY(r->window->findChildren<QProgressDialog *>().isEmpty());
+    QVERIFY(r->window().findChildren<QProgressDialog *>().isEmpty());
     QVERIFY(r->prompts.shown.isEmpty());
 }
 
 void TestZorFormMessages::progressDialogProperties()
 {
-    r->window->show();
-    r->window->showProgressDialog();
+    r->window().show();
+    r->window().showProgressDialog();
     QProgressDialog *d = dialog();
     QVERIFY(d);
-    QCOMPARE(d->parentWidget(), r->window.get());
+    QCOMPARE(d->parentWidget(), &r->window());
     QCOMPARE(d->labelText(), QStringLiteral("Progress"));
     QCOMPARE(d->minimum(), 0);
     QCOMPARE(d->maximum(), 100);
@@ -162,14 +162,14 @@ void TestZorFormMessages::progressDialogProperties()
 
 void TestZorFormMessages::progressDialogOpensOnce()
 {
-    r->window->showProgressDialog();
+    r->window().showProgressDialog();
     QProgressDialog *first = dialog();
     QVERIFY(first);
-    r->window->message(QStringLiteral("Working"));
+    r->window().message(QStringLiteral("Working"));
     first->setValue(42);
 
-    r->window->showProgressDialog();
-    QCOMPARE(r->window->findChildren<QProgressDialog *>().size(), 1);
+    r->window().showProgressDialog();
+    QCOMPARE(r->window().findChildren<QProgressDialog *>().size(), 1);
     QCOMPARE(dialog(), first);
     QCOMPARE(first->labelText(), QStringLiteral("Working"));
     QCOMPARE(first->value(), 42);
@@ -177,9 +177,9 @@ void TestZorFormMessages::progressDialogOpensOnce()
 
 void TestZorFormMessages::messageSetsTheLabel()
 {
-    r->window->showProgressDialog();
-    QSignalSpy spy(r->window.get(), &ZorForm::infoMessage);
-    r->window->message(QStringLiteral("Writing ..."));
+    r->window().showProgressDialog();
+    QSignalSpy spy(&r->window(), &ZorForm::infoMessage);
+    r->window().message(QStringLiteral("Writing ..."));
     QCOMPARE(dialog()->labelText(), QStringLiteral("Writing ..."));
     QCOMPARE(spy.size(), 1);
 }
@@ -187,31 +187,31 @@ void TestZorFormMessages::messageSetsTheLabel()
 void TestZorFormMessages::closeProgressDialog()
 {
     // Closing with none open does nothing.
-    r->window->closeProgressDialog();
+    r->window().closeProgressDialog();
 
-    r->window->showProgressDialog();
+    r->window().showProgressDialog();
     QPointer<QProgressDialog> d = dialog();
-    r->window->closeProgressDialog();
+    r->window().closeProgressDialog();
     // Deferred: still there until the event loop runs.
     QVERIFY(d);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!d);
 
     // A message afterwards reaches no dialog.
-    QSignalSpy spy(r->window.get(), &ZorForm::infoMessage);
-    r->window->message(QStringLiteral("After"));
+    QSignalSpy spy(&r->window(), &ZorForm::infoMessage);
+    r->window().message(QStringLiteral("After"));
     QCOMPARE(spy.size(), 1);
-    QVERIFY(r->window->findChildren<QProgressDialog *>().isEmpty());
+    QVERIFY(r->window().findChildren<QProgressDialog *>().isEmpty());
 }
 
 void TestZorFormMessages::closedDialogIsGoneAfterTheEventLoop()
 {
     // A new opening right after a close makes a second, new dialog.
-    r->window->showProgressDialog();
+    r->window().showProgressDialog();
     QPointer<QProgressDialog> first = dialog();
-    r->window->closeProgressDialog();
-    r->window->showProgressDialog();
-    QCOMPARE(r->window->findChildren<QProgressDialog *>().size(), 2);
+    r->window().closeProgressDialog();
+    r->window().showProgressDialog();
+    QCOMPARE(r->window().findChildren<QProgressDialog *>().size(), 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!first);
     QVERIFY(dialog());
@@ -246,13 +246,13 @@ void TestZorFormMessages::aboutText()
     std::memcpy(&gModuleInfo, block.constData(), 60);
     gSerialString = serial;
 
-    r->ui()->actionAbout->trigger();
+    r->form().actionAbout->trigger();
 
     QCOMPARE(r->prompts.shown.size(), 1);
     const ScriptedPrompts::Shown &s = r->prompts.shown.first();
     QCOMPARE(s.kind, ScriptedPrompts::About);
     QCOMPARE(s.title, QStringLiteral("ZOR Editor"));
-    QCOMPARE(s.parent, r->window.get());
+    QCOMPARE(s.parent, &r->window());
     const QString expected = QStringLiteral("Editor Version: 1.1.0\n\nCompiled on\n%1\n\n%2\n\n%3\n\n%4\n\n%5\n\n%6\n")
                                  .arg(QLatin1String(ZorBuild::Stamp), lines[0], lines[1], lines[2], lines[3],
                                       lines[4]);
@@ -265,7 +265,7 @@ void TestZorFormMessages::aboutBeforeIdentification()
 {
     gModuleInfo = TModuleInfo();
     gSerialString = QStringLiteral("initial");
-    r->window->about();
+    r->window().about();
     const QString text = r->prompts.shown.first().text;
     QVERIFY(text.contains("Loader Version: 0.0\n\nFirmware APP Version: 0.0\n\nFirmware DSP Version: 0.0\n\n"
                           "Programs Version: 0.0\n\nSerial: initial\n"));
@@ -284,7 +284,7 @@ void TestZorFormMessages::manualFromPrivateFolder()
     const QString path = ZorForm::manualPath();
     QFile::remove(path);
 
-    r->ui()->actionOpenManual->trigger();
+    r->form().actionOpenManual->trigger();
 
     QCOMPARE(viewer.opened.size(), 1);
     QCOMPARE(viewer.opened.first(), QUrl::fromLocalFile(path));
@@ -307,7 +307,7 @@ void TestZorFormMessages::manualFromPrivateFolder()
 void TestZorFormMessages::manualRefreshedEachTime()
 {
     const QString path = ZorForm::manualPath();
-    r->window->manual();
+    r->window().manual();
     QCOMPARE(fileBytes(path), resourceBytes(ManualResource));
 
     // Someone changed the copy: the next opening writes it again.
@@ -316,7 +316,7 @@ void TestZorFormMessages::manualRefreshedEachTime()
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("not the manual");
     }
-    r->window->manual();
+    r->window().manual();
     QCOMPARE(viewer.opened.size(), 2);
     QCOMPARE(viewer.contentWhenOpened.last(), resourceBytes(ManualResource));
 }
@@ -335,7 +335,7 @@ void TestZorFormMessages::manualReplacesALinkWithoutFollowingIt()
     QFile::remove(path);
     QVERIFY(QFile::link(victim, path));
 
-    r->window->manual();
+    r->window().manual();
 
     QCOMPARE(fileBytes(victim), QByteArray("keep me"));
     QVERIFY(!QFileInfo(path).isSymLink());

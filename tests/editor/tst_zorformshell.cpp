@@ -82,18 +82,18 @@ void TestZorFormShell::title()
     const QString stamp = QString::fromLatin1(ZorBuild::Stamp);
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(stamp).hasMatch(),
              qPrintable(stamp));
-    QCOMPARE(r->window->windowTitle(), QStringLiteral("Zor Editor 1.1.0 Compiled ") + stamp);
+    QCOMPARE(r->window().windowTitle(), QStringLiteral("Zor Editor 1.1.0 Compiled ") + stamp);
 
     // The About box shows the same stamp.
-    r->window->about();
+    r->window().about();
     QVERIFY(r->prompts.shown.first().text.startsWith(
         QStringLiteral("Editor Version: 1.1.0\n\nCompiled on\n%1\n\n").arg(stamp)));
 }
 
 void TestZorFormShell::constructedState()
 {
-    Ui_ZorForm *ui = r->ui();
-    QCOMPARE(r->window->parent(), nullptr);
+    Ui_ZorForm *ui = &r->form();
+    QCOMPARE(r->window().parent(), nullptr);
     QCOMPARE(ui->centralTabWidget->currentWidget(), ui->editTab);
     QCOMPARE(ui->programLineEdit->maxLength(), 15);
     QCOMPARE(ui->progressBar->value(), 0);
@@ -171,7 +171,7 @@ void TestZorFormShell::developerMode()
 
 void TestZorFormShell::showNotConnectedWarningAction()
 {
-    QAction *action = r->ui()->actionShowNotConnectedWarning;
+    QAction *action = r->form().actionShowNotConnectedWarning;
     // Not stored: checked, and building the window stored nothing.
     QVERIFY(action->isChecked());
     QVERIFY(!PrivateSettings::editor().contains(QStringLiteral("showNotConnectedWarning")));
@@ -184,31 +184,32 @@ void TestZorFormShell::showNotConnectedWarningAction()
 
 void TestZorFormShell::showNotConnectedWarningStoredOff()
 {
-    r.reset();
     {
         QSettings s = PrivateSettings::editor();
         s.setValue(QStringLiteral("showNotConnectedWarning"), false);
     }
-    r = std::make_unique<EditorRig>();
-    QVERIFY(!r->ui()->actionShowNotConnectedWarning->isChecked());
+    // A window built now starts with the action unchecked.
+    ZorForm window(nullptr, &r->prompts);
+    QVERIFY(!window.form()->actionShowNotConnectedWarning->isChecked());
+    QCOMPARE(PrivateSettings::editor().value(QStringLiteral("showNotConnectedWarning")).toBool(), false);
 }
 
 void TestZorFormShell::warnNotConnectedFollowsTheSetting()
 {
     // Each unconnected send is one box while the setting is on (or absent).
-    warnNotConnected(*r->window);
-    warnNotConnected(*r->window);
+    warnNotConnected(r->window());
+    warnNotConnected(r->window());
     QCOMPARE(r->prompts.summary(), QStringList({"warning|Warning|Not connected", "warning|Warning|Not connected"}));
-    QCOMPARE(r->prompts.shown.first().parent, r->window.get());
+    QCOMPARE(r->prompts.shown.first().parent, &r->window());
 
     // Switched off from the window: no box from now on.
     r->prompts.clear();
-    r->ui()->actionShowNotConnectedWarning->setChecked(false);
-    warnNotConnected(*r->window);
+    r->form().actionShowNotConnectedWarning->setChecked(false);
+    warnNotConnected(r->window());
     QVERIFY(r->prompts.shown.isEmpty());
 
-    r->ui()->actionShowNotConnectedWarning->setChecked(true);
-    warnNotConnected(*r->window);
+    r->form().actionShowNotConnectedWarning->setChecked(true);
+    warnNotConnected(r->window());
     QCOMPARE(r->prompts.shown.size(), 1);
 }
 
@@ -216,18 +217,18 @@ void TestZorFormShell::recoveryModeAction()
 {
     // Seen by the connection: with recovery mode the echo test is left out.
     r->module().script(0x24, SimulatedModule::Answer::nack());
-    r->window->connectToModule(ModuleRig::InPort, ModuleRig::OutPort, false);
-    QVERIFY(!r->link.isConnected());
+    r->window().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, false);
+    QVERIFY(!r->link().isConnected());
 
-    r->ui()->actionSkipTest->toggle();
-    r->window->connectToModule(ModuleRig::InPort, ModuleRig::OutPort, false);
-    QVERIFY(r->link.isConnected());
+    r->form().actionSkipTest->toggle();
+    r->window().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, false);
+    QVERIFY(r->link().isConnected());
 
-    r->link.closePorts();
-    r->window->skipTest(false);
+    r->link().closePorts();
+    r->window().skipTest(false);
     r->module().script(0x24, SimulatedModule::Answer::nack());
-    r->window->connectToModule(ModuleRig::InPort, ModuleRig::OutPort, false);
-    QVERIFY(!r->link.isConnected());
+    r->window().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, false);
+    QVERIFY(!r->link().isConnected());
 }
 
 void TestZorFormShell::exitQuestion_data()
@@ -249,19 +250,19 @@ void TestZorFormShell::exitQuestion()
     QFETCH(bool, yes);
     QFETCH(bool, viaExit);
 
-    r->window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(r->window.get()));
+    r->window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r->window()));
     if (answered)
         r->prompts.questionAnswers.enqueue(yes);
 
     if (viaExit)
-        r->ui()->actionExit->trigger();
+        r->form().actionExit->trigger();
     else
-        r->window->close();
+        r->window().close();
 
     QCOMPARE(r->prompts.summary(), QStringList{"question|Exit Confirmation|Are you sure you want to exit?"});
-    QCOMPARE(r->prompts.shown.first().parent, r->window.get());
-    QCOMPARE(r->window->isVisible(), !yes);
+    QCOMPARE(r->prompts.shown.first().parent, &r->window());
+    QCOMPARE(r->window().isVisible(), !yes);
 }
 
 void TestZorFormShell::lastSearchDirectory_data()
@@ -301,11 +302,11 @@ void TestZorFormShell::lastSearchDirectory()
 void TestZorFormShell::emptySlotsChangeNothing()
 {
     // "Edit GM Channels" does nothing; its menu is gone.
-    r->ui()->actionEditGMChannels->trigger();
-    r->window->onEditGmChannels();
+    r->form().actionEditGMChannels->trigger();
+    r->window().onEditGmChannels();
     QVERIFY(r->prompts.shown.isEmpty());
     QVERIFY(r->module().commands().isEmpty());
-    QVERIFY(!menuTitles(r->ui()).contains(QStringLiteral("GM")));
+    QVERIFY(!menuTitles(&r->form()).contains(QStringLiteral("GM")));
 }
 
 QTEST_MAIN(TestZorFormShell)

@@ -12,13 +12,11 @@
 
 #include <memory>
 
-#include "jackserver.h"
+#include "jackmodulerig.h"
 #include "linktime.h"
 #include "moduleinfo.h"
-#include "moduleprocesspeer.h"
 #include "privatesettings.h"
 #include "qmidiutils.h"
-#include "rtmidibackend.h"
 #include "testimages.h"
 
 #ifndef SIMULATED_MODULE_PATH
@@ -56,12 +54,11 @@ private:
     QList<QByteArray> takeLines(const QByteArray &prefix) { return module.takeLines(prefix); }
 
     PrivateSettings settingsDir;
-    RtMidiBackend jack{RtMidi::UNIX_JACK, false};
-    MidiBackend *previousBackend = nullptr;
-    ModuleProcessPeer module;
     std::unique_ptr<QMidiUtils> link;
-    // Declared last: destroyed first, before the ports, should cleanup not run.
-    std::unique_ptr<JackServer> server;
+    // Declared last: stopped first, before the link's ports go, should
+    // cleanup not run.
+    JackModuleRig jack{QStringLiteral("zor-image-test")};
+    ModuleProcessPeer &module = jack.module;
 };
 
 void TestImageJack::initTestCase()
@@ -69,13 +66,9 @@ void TestImageJack::initTestCase()
     QVERIFY(settingsDir.isValid());
     PrivateSettings::editor().clear();
 
-    server = std::make_unique<JackServer>(QStringLiteral("zor-image-test"));
     QString error;
-    QVERIFY2(server->start(&error), qPrintable(error));
-    previousBackend = MidiBackend::install(&jack);
-
-    QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
-                          {"--packet-size", QString::number(PacketSize), "--memories"}, &error),
+    QVERIFY2(jack.start(QStringLiteral(SIMULATED_MODULE_PATH),
+                        {"--packet-size", QString::number(PacketSize), "--memories"}, &error),
              qPrintable(error));
 
     link = std::make_unique<QMidiUtils>();
@@ -85,13 +78,8 @@ void TestImageJack::cleanupTestCase()
 {
     if (link)
         link->closePorts();
-    // The server goes first, then the peers.
-    if (server)
-        server->stop();
-    module.stop();
+    jack.stop();
     link.reset();
-    MidiBackend::install(previousBackend);
-    server.reset();
 }
 
 void TestImageJack::applicationWrittenThroughTheLoader()

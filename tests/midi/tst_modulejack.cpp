@@ -10,12 +10,10 @@
 #include <memory>
 
 #include "gmchannel.h"
-#include "jackserver.h"
+#include "jackmodulerig.h"
 #include "moduleinfo.h"
-#include "moduleprocesspeer.h"
 #include "privatesettings.h"
 #include "qmidiutils.h"
-#include "rtmidibackend.h"
 
 #ifndef SIMULATED_MODULE_PATH
 #error "SIMULATED_MODULE_PATH names the simulated module program"
@@ -47,15 +45,13 @@ private slots:
 
 private:
     PrivateSettings settingsDir;
-    QByteArray waitForLine(const QByteArray &prefix) { return module.waitForLine(prefix, 10000); }
-    void request(const QByteArray &line) { module.request(line); }
+    QByteArray waitForLine(const QByteArray &prefix) { return jack.module.waitForLine(prefix, 10000); }
+    void request(const QByteArray &line) { jack.module.request(line); }
 
-    RtMidiBackend jack{RtMidi::UNIX_JACK};
-    MidiBackend *previousBackend = nullptr;
-    ModuleProcessPeer module;
     std::unique_ptr<QMidiUtils> link;
-    // Declared last: destroyed first, before the ports, should cleanup not run.
-    std::unique_ptr<JackServer> server;
+    // Declared last: stopped first, before the link's ports go, should
+    // cleanup not run.
+    JackModuleRig jack{QStringLiteral("zor-module-test")};
 };
 
 void TestModuleJack::initTestCase()
@@ -64,15 +60,9 @@ void TestModuleJack::initTestCase()
     QVERIFY(editorSettings().fileName().startsWith(settingsDir.path()));
     editorSettings().clear();
 
-    server = std::make_unique<JackServer>(QStringLiteral("zor-module-test"));
-    QString error;
-    QVERIFY2(server->start(&error), qPrintable(error));
-
     // The editor's ports over RtMidi on this server.
-    previousBackend = MidiBackend::install(&jack);
-
-    QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
-                          {"--packet-size", "32768", "--program", "17"}, &error),
+    QString error;
+    QVERIFY2(jack.start(QStringLiteral(SIMULATED_MODULE_PATH), {"--packet-size", "32768", "--program", "17"}, &error),
              qPrintable(error));
 
     link = std::make_unique<QMidiUtils>();
@@ -82,13 +72,8 @@ void TestModuleJack::cleanupTestCase()
 {
     if (link)
         link->closePorts();
-    // The server goes first, then the peers.
-    if (server)
-        server->stop();
-    module.stop();
+    jack.stop();
     link.reset();
-    MidiBackend::install(previousBackend);
-    server.reset();
 }
 
 void TestModuleJack::connectIdentifyAndTest()

@@ -77,10 +77,11 @@ bool JackServer::start(QString *error, int timeoutMs)
     process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // Synchronous mode (-S): each cycle waits for every client to finish.
     // Asynchronously, a client that a busy machine makes late misses its
-    // cycle, and the MIDI events of that cycle are lost with it.
+    // cycle, and the MIDI events of that cycle are lost with it. A client
+    // time-out (-t) may be set for tests whose clients are kept waiting long.
     QStringList arguments{ "-n", serverName, "-r", "-S" };
-    if (clientTimeoutMs > 0)
-        arguments << "-t" << QString::number(clientTimeoutMs);
+    if (synchronousTimeoutMs > 0)
+        arguments << "-t" << QString::number(synchronousTimeoutMs);
     process.start(jackd, arguments + QStringList{ "-d", "dummy", "-r", "48000", "-p", "512" });
     if (!process.waitForStarted(5000))
         return fail("jackd did not start: " + process.errorString());

@@ -23,10 +23,9 @@ public:
     JackServer(const JackServer &) = delete;
     JackServer &operator=(const JackServer &) = delete;
 
-    // Before start(): how long the server waits in a cycle for a client
-    // (jackd -t), for tests whose clients a busy machine may keep waiting
-    // longer than the server's default.
-    void setClientTimeout(int ms) { clientTimeoutMs = ms; }
+    // Before start(): how long the server, which always runs synchronously,
+    // waits in a cycle for a client (jackd -t), instead of its default.
+    void setSynchronous(int clientTimeoutMs) { synchronousTimeoutMs = clientTimeoutMs; }
 
     // On failure `error` says why (jackd missing, exited, not answering).
     bool start(QString *error, int timeoutMs = 15000);
@@ -46,7 +45,7 @@ private:
     QByteArray savedEnv;
     bool envWasSet = false;
     bool envChanged = false;
-    int clientTimeoutMs = 0;
+    int synchronousTimeoutMs = 0;
 };
 
 #endif // JACKSERVER_H

@@ -64,6 +64,9 @@ private slots:
     void stillUntilStarted();
     void blinkAnimations();
     void blinksWhileHidden();
+    void restsWhileHidden_data();
+    void restsWhileHidden();
+    void restingSwitchedOnAndOff();
 };
 
 void TestQMyLed::initTestCase()
@@ -349,6 +352,91 @@ void TestQMyLed::blinksWhileHidden()
     for (double b : values)
         QVERIFY(b >= 0.0 && b <= 1.0);
     QCOMPARE(led.brightness(), values.last());
+}
+
+void TestQMyLed::restsWhileHidden_data()
+{
+    QTest::addColumn<bool>("throughParent");
+    QTest::newRow("LED hidden") << false;
+    QTest::newRow("parent hidden") << true;
+}
+
+void TestQMyLed::restsWhileHidden()
+{
+    // A resting LED that is not visible has its pulse paused: no animation
+    // runs, so no timer ticks for it. Shown, it goes on where it stopped.
+    QFETCH(bool, throughParent);
+
+    QWidget parent;
+    parent.resize(40, 40);
+    auto *led = new QMyLed(&parent);
+    led->resize(12, 12);
+    auto *group = led->findChild<QSequentialAnimationGroup *>();
+    QVERIFY(group);
+    led->setRestWhileHidden(true);
+    QVERIFY(led->restsWhileHidden());
+
+    // Started before its window is ever shown: nothing runs.
+    led->startBlinking();
+    QCOMPARE(group->state(), QAbstractAnimation::Stopped);
+
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QVERIFY(led->isVisible());
+    QCOMPARE(group->state(), QAbstractAnimation::Running);
+    QSignalSpy spy(led, &QMyLed::brightnessChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 2, 5000);
+
+    if (throughParent)
+        parent.hide();
+    else
+        led->hide();
+    QVERIFY(!led->isVisible());
+    QCOMPARE(group->state(), QAbstractAnimation::Paused);
+    const int pausedAt = group->currentTime();
+    const double brightness = led->brightness();
+    spy.clear();
+    // Events of the paused time change nothing.
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(group->currentTime(), pausedAt);
+
+    if (throughParent)
+        parent.show();
+    else
+        led->show();
+    QVERIFY(led->isVisible());
+    QCOMPARE(group->state(), QAbstractAnimation::Running);
+    QCOMPARE(group->currentTime(), pausedAt);
+    QCOMPARE(led->brightness(), brightness);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 2, 5000);
+    QVERIFY(group->currentTime() != pausedAt);
+}
+
+void TestQMyLed::restingSwitchedOnAndOff()
+{
+    // The window's hidden LEDs: blinking, hidden, then told to rest and back.
+    QMyLed led;
+    auto *group = led.findChild<QSequentialAnimationGroup *>();
+    QVERIFY(group);
+    led.startBlinking();
+    QCOMPARE(group->state(), QAbstractAnimation::Running);
+
+    led.setRestWhileHidden(true);
+    QCOMPARE(group->state(), QAbstractAnimation::Paused);
+    led.setRestWhileHidden(false);
+    QCOMPARE(group->state(), QAbstractAnimation::Running);
+
+    // An LED that does not blink stays still whatever its visibility.
+    QMyLed still;
+    auto *stillGroup = still.findChild<QSequentialAnimationGroup *>();
+    still.setRestWhileHidden(true);
+    still.resize(12, 12);
+    still.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&still));
+    QCOMPARE(stillGroup->state(), QAbstractAnimation::Stopped);
+    still.setRestWhileHidden(false);
+    QCOMPARE(stillGroup->state(), QAbstractAnimation::Stopped);
 }
 
 QTEST_MAIN(TestQMyLed)

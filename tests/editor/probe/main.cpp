@@ -7,6 +7,14 @@
 //       Builds the main window (as the editor does, without start-up) and
 //       prints what it shows: "menu <title>", "tab <object name>",
 //       "hidden <object name> <0|1>".
+//   zor_editor_probe places <width> <height>
+//       Builds the main window as the editor does, in the editor's style,
+//       shows it at <width> x <height> and prints where a user finds its
+//       controls, relative to the window's top left corner:
+//       "place <object name> <x> <y> <w> <h>" for each named widget that is
+//       visible, "place program<n> ..." for the program buttons in sight (in
+//       the order of their layout),
+//       "place tab:<page name> ..." for the tabs of the central tab widget.
 //   zor_editor_probe startup [--module] [--splash-shot <png>] [--window-shot <png>]
 //       Runs the editor's start-up with scripted prompts that answer the exit
 //       question with Yes, prints "probe: ..." lines through the debug log
@@ -20,7 +28,10 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QLayout>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QTabWidget>
@@ -48,15 +59,58 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-int printWindow(int argc, char **argv)
+void printPlaces(ZorForm &window, Ui_ZorForm *ui, int width, int height)
 {
+    window.resize(width, height);
+    window.show();
+    QCoreApplication::processEvents();
+
+    auto place = [&](const QString &name, QWidget *w, QRect r) {
+        const QPoint at = w->mapTo(&window, r.topLeft());
+        say(QStringLiteral("place %1 %2 %3 %4 %5").arg(name).arg(at.x()).arg(at.y()).arg(r.width()).arg(r.height()));
+    };
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")) && w->isVisible())
+            place(w->objectName(), w, w->rect());
+    }
+    QWidget *viewport = ui->programsScrollAreaWidgetContents->parentWidget();
+    const QRect sight(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+    // The program buttons in the order of their layout: program 0 first.
+    QLayout *buttons = ui->programsScrollAreaWidgetContents->layout();
+    int program = 0;
+    for (int i = 0; i < buttons->count(); ++i) {
+        auto *button = qobject_cast<QPushButton *>(buttons->itemAt(i)->widget());
+        if (!button)
+            continue;
+        const QRect r(button->mapTo(&window, QPoint(0, 0)), button->size());
+        if (sight.contains(r))
+            place(QStringLiteral("program%1").arg(program), button, button->rect());
+        ++program;
+    }
+    QTabBar *tabs = ui->centralTabWidget->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+        place(QStringLiteral("tab:") + ui->centralTabWidget->widget(i)->objectName(), tabs, tabs->tabRect(i));
+}
+
+// "window", or "places" with the window's size.
+int printWindow(int argc, char **argv, bool places)
+{
+    if (places && argc < 4)
+        return 2;
     QApplication app(argc, argv);
+    if (places)
+        setupApplicationStyle();
     TestMidiBackend ports;
     QMidiUtils link;
     gMidiUtils = &link;
     ScriptedPrompts prompts;
     ZorForm window(nullptr, &prompts);
     Ui_ZorForm *ui = window.form();
+    if (places) {
+        printPlaces(window, ui, QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
+        gMidiUtils = nullptr;
+        return 0;
+    }
 
     for (QAction *a : ui->menubar->actions())
         say(QStringLiteral("menu %1").arg(a->text()));
@@ -145,10 +199,10 @@ int runStartup(int argc, char **argv)
 int main(int argc, char *argv[])
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (mode == "window")
-        return printWindow(argc, argv);
+    if (mode == "window" || mode == "places")
+        return printWindow(argc, argv, mode == "places");
     if (mode == "startup")
         return runStartup(argc, argv);
-    std::fprintf(stderr, "usage: %s window | startup [--module] [--splash-shot png] [--window-shot png]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s window | places <width> <height> | startup [--module] [--splash-shot png] [--window-shot png]\n", argv[0]);
     return 2;
 }
