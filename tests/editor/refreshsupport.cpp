@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "qmydial.h"
-#include "qmyparametriceqplot.h"
 #include "qmyrangeslider.h"
 #include "zorform.h"
 #include "zorformui.h"
@@ -142,40 +141,9 @@ void fillVariedBank()
     setCurrentProgram(0);
 }
 
-QList<DialRange> dialRanges()
-{
-    QList<DialRange> ranges = {
-        {"organShiftDial", -48, 48}, {"shiftDial1", -48, 48}, {"shiftDial2", -48, 48}, {"shiftDial3", -48, 48},
-        {"tuneDial1", -64, 63}, {"tuneDial2", -64, 63}, {"tuneDial3", -64, 63},
-        {"panDial1", -63, 64}, {"panDial2", -63, 64}, {"panDial3", -63, 64},
-        {"modMicAngleDial", 0, 4}, {"reverbPreLPFilterDial", 0, 7},
-    };
-    for (const char *name :
-         {"insertGainDial", "insertLevelDial", "insertReverbDial", "insertChorusDial", "compressorRatioDial",
-          "compressorThresholdDial", "distorsorBrightInDial", "distorsorBrightOutDial", "distorsorDriveDial",
-          "distorsorLevelDial", "modDepthDial", "modRateDial", "modDelayDial", "modFeedbackDial", "modFastRateDial",
-          "modDirectovityDial", "wahFreqDial", "wahResonanceDial", "wahSensitivityDial", "wahLfoAmountDial",
-          "wahLfoRateDial", "tremoloDepthDial", "tremoloRateDial", "delayCutoffDial", "delayTimeDial",
-          "delayFeedbackDial", "delayDampingDial", "delayLevelDial", "compressorAttackDial",
-          "compressorReleaseDial", "compressorMakeUpGainDial", "modDryWetDial", "modAccelerationTimeDial",
-          "modBrakeTimeDial", "wahDecayDial", "eqLowBandFreqDial", "eqMidLowBandFreqDial", "eqMidHighBandFreqDial",
-          "eqHighBandFreqDial", "eqLowBandQDial", "eqMidLowBandQDial", "eqMidHighBandQDial", "eqHighBandQDial",
-          "eqLowBandGainDial", "eqMidLowBandGainDial", "eqMidHighBandGainDial", "eqHighBandGainDial"})
-        ranges.append({name, 0, 16383});
-    return ranges;
-}
-
 void prepareForm(ZorForm &window)
 {
-    for (const DialRange &range : dialRanges()) {
-        auto *dial = window.findChild<QMyDial *>(QString::fromLatin1(range.name));
-        if (dial && dial->minimum() == 0 && dial->maximum() == 127)
-            dial->setRange(range.min, range.max, false);
-    }
-
     window.setupEqPlot();
-    if (window.form()->parametricEqPlot->graphCount() == 0)
-        window.form()->parametricEqPlot->setBands(4, false);
 }
 
 ChangeSpy::ChangeSpy(ZorForm &window)

@@ -3,8 +3,8 @@
 
 // Helpers of the refresh tests: program bytes written by offset, a varied
 // bank whose every program differs from the one before in every field the
-// window shows, the form's dial ranges as the window's tables give them, and
-// a spy on the change signals of every widget of the window.
+// window shows, and a spy on the change signals of every widget of the
+// window.
 
 #include <QList>
 #include <QObject>
@@ -40,19 +40,9 @@ TProgram variedProgram(int n);
 // included; the current program is 0.
 void fillVariedBank();
 
-// Gives the form what the window's tables give it, where the window does not
-// yet: the ranges of the dials and the four bands of the equaliser plot. A
-// dial the window has already set up is left alone.
+// The equaliser plot's bands, as start-up sets them up after the first
+// refresh.
 void prepareForm(ZorForm &window);
-
-// The ranges of the dials that do not show 0..127.
-struct DialRange
-{
-    const char *name;
-    int min;
-    int max;
-};
-QList<DialRange> dialRanges();
 
 // Counts every change signal of the window's editing widgets (dials, check
 // boxes, lists, line edits but the program name, range sliders, drawbars)

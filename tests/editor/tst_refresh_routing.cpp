@@ -180,13 +180,6 @@ private slots:
     {
         const QByteArray bank = bankBytes();
 
-        // Without the routing tables no dial edit reaches the program.
-        showProgram(bank, 20);
-        ui().volDial1->setValue(ui().volDial1->value() == 0 ? 1 : 0);
-        WindowFixture::settle();
-        if (bankBytes() == bank && r->fixture.sent().isEmpty())
-            QSKIP("the window's routing tables are not built in this tree");
-
         QSet<QString> routed;
         QSet<QString> notRefreshed;
         QStringList failures;
