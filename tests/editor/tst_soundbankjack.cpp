@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "editorrig.h"
+#include "bankimages.h"
 #include "jackserver.h"
 #include "linktime.h"
 #include "moduleinfo.h"
@@ -98,7 +98,7 @@ void TestSoundbankJack::initTestCase()
     const QString bankPath = dir.filePath(QStringLiteral("programs.pre"));
     QFile bank(bankPath);
     QVERIFY(bank.open(QIODevice::WriteOnly));
-    QCOMPARE(bank.write(EditorRig::bankImage(3)), qint64(65536));
+    QCOMPARE(bank.write(BankImages::bank("Sound", 3)), qint64(65536));
     bank.close();
     QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
                           {"--packet-size", QString::number(PacketSize), "--memories", "--bank", bankPath}, &error),
