@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "busyguard.h"
+#include "flashimageguard.h"
 #include "programs.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
@@ -100,10 +101,26 @@ bool SoundbankProcedures::readDirectory()
 
 bool SoundbankProcedures::changeCatalogueAndStore(const std::function<void()> &change)
 {
-    // The one place where the sound-bank commands store to the module's
-    // flash: the programs' flash image, unchanged, with the catalogue.
+    // The catalogue is changed in place, so it has to be the module's own
+    // before the change: an image never read from this module is read first,
+    // and when that fails nothing is changed nor stored.
+    if (!FlashImageGuard::prepare(m_link)) {
+        warn(FlashImageGuard::refusalText());
+        return false;
+    }
     change();
-    return m_link.saveProgramsAndWavetableToFlash();
+    // The programs' flash image goes unchanged, with the catalogue.
+    switch (FlashImageGuard::store(m_link)) {
+    case FlashImageGuard::StoreResult::Stored:
+        return true;
+    case FlashImageGuard::StoreResult::Refused:
+        warn(FlashImageGuard::refusalText());
+        return false;
+    case FlashImageGuard::StoreResult::Failed:
+        break;
+    }
+    warn(QStringLiteral("Cannot save programs"));
+    return false;
 }
 
 SoundbankProcedures::Result SoundbankProcedures::install()
@@ -177,8 +194,6 @@ SoundbankProcedures::Result SoundbankProcedures::installFile(QFile &file)
     file.close();
 
     const bool stored = changeCatalogueAndStore([&voices] { addSoundbankVoicesToWavetable(voices.get()); });
-    if (!stored)
-        warn(QStringLiteral("Cannot save programs"));
 
     m_hooks.closeProgress();
     const bool read = m_hooks.rereadDirectory();
@@ -217,8 +232,6 @@ SoundbankProcedures::Result SoundbankProcedures::remove(int entry)
     if (removed) {
         m_hooks.removeViewRow(entry);
         stored = changeCatalogueAndStore([entry] { removeSoundbankVoices(uint8_t(entry)); });
-        if (!stored)
-            warn(QStringLiteral("Cannot save programs"));
     } else {
         // The catalogue keeps the bank's voices: the module still has it.
         warn(QStringLiteral("Cannot write to Flash"));
@@ -253,8 +266,6 @@ SoundbankProcedures::Result SoundbankProcedures::removeAll()
     bool stored = false;
     if (removed) {
         stored = changeCatalogueAndStore([] { removeAllSoundbankVoices(); });
-        if (!stored)
-            warn(QStringLiteral("Cannot save programs"));
     } else {
         warn(QStringLiteral("Cannot write to Flash"));
     }

@@ -113,7 +113,8 @@ private:
     Result installFile(QFile &file);
     bool writeBank(QFile &file, uint32_t sampleSize);
     // Changes the catalogue (after the module has done its part) and stores
-    // it with the programs' flash image. False when the store failed.
+    // it with the programs' flash image, through the flash-image guard.
+    // False, with its warning shown, when the store was refused or failed.
     bool changeCatalogueAndStore(const std::function<void()> &change);
     void warn(const QString &text);
 

@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "bankimages.h"
-#include "editorrig.h"
 #include "jackserver.h"
 #include "linktime.h"
 #include "moduleinfo.h"
@@ -89,7 +88,7 @@ void TestSoundbankJack::initTestCase()
     PrivateSettings::editor().clear();
 
     server = std::make_unique<JackServer>(QStringLiteral("zor-soundbank-test"));
-    // Clients kept waiting by a busy machine lose no events.
+    // Clients kept waiting by a busy machine still make their cycle.
     server->setSynchronous(20000);
     QString error;
     QVERIFY2(server->start(&error), qPrintable(error));
@@ -99,7 +98,7 @@ void TestSoundbankJack::initTestCase()
     const QString bankPath = dir.filePath(QStringLiteral("programs.pre"));
     QFile bank(bankPath);
     QVERIFY(bank.open(QIODevice::WriteOnly));
-    QCOMPARE(bank.write(BankImages::bank("B", 3)), qint64(65536));
+    QCOMPARE(bank.write(BankImages::bank("Sound", 3)), qint64(65536));
     bank.close();
     QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
                           {"--packet-size", QString::number(PacketSize), "--memories", "--bank", bankPath}, &error),

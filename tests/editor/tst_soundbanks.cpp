@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "bankimages.h"
+#include "flashimageguard.h"
 #include "programs.h"
 #include "qmidiutils.h"
 #include "soundbanks.h"
@@ -206,6 +207,8 @@ private slots:
     void failedWriteChangesNoCatalogue_data();
     void failedWriteChangesNoCatalogue();
     void failedStoreAfterInstall();
+    void catalogueNeverReadIsReadBeforeTheChange();
+    void catalogueThatCannotBeReadIsNotChanged();
 
     void remove_data();
     void remove();
@@ -263,6 +266,12 @@ void TestSoundbanks::setUp(const QList<QByteArray> &installed)
     setCatalogue(int(installed.size()));
     initAllPrograms();
     setCurrentProgram(5);
+    // Programs and catalogue as the connection leaves them: read from the
+    // module's flash.
+    f->memories().setProgramImage(
+        QByteArray(reinterpret_cast<const char *>(&gProgramsFlash), int(sizeof(TPrograms))) + catalogueBytes());
+    FlashImageGuard::markProgramsRead();
+    FlashImageGuard::markWavetableRead();
     f->window().updateSoundbankModel();
     f->clearSent();
     f->rig.time.clear();
@@ -621,6 +630,49 @@ void TestSoundbanks::failedStoreAfterInstall()
     QCOMPARE(f->memories().soundbankEntryName(1), QByteArray("Stored Not"));
     QCOMPARE(catalogueBytes(), catalogueBytes(withNewVoices(before, 7, 1)));
     QCOMPARE(f->memories().programImage(), moduleImage);
+    QVERIFY(f->window().isEnabled());
+}
+
+void TestSoundbanks::catalogueNeverReadIsReadBeforeTheChange()
+{
+    setUp({"Installed"});
+    const TGmWavetable module = gWavetable;
+    // The catalogue in memory is still the editor's own: the voices of the
+    // new bank go onto the module's catalogue, read first.
+    FlashImageGuard::reset();
+    setCatalogue(4);
+    f->prompts.fileAnswers << writeBank(TestSoundbank("After Read", 3000, bankDescriptor(8)));
+
+    f->window().addSoundbank();
+    WindowFixture::settle();
+
+    QCOMPARE(f->prompts.summary(), QStringList({"open|Load Soundbank|(*.sbk)"}));
+    QVERIFY(describe(f->sent()).startsWith(QStringLiteral("start@00000000 data:3000 end ?1e")));
+    QCOMPARE(catalogueBytes(), catalogueBytes(withNewVoices(module, 8, 2)));
+    QCOMPARE(f->memories().programImage().mid(65536), catalogueBytes());
+}
+
+void TestSoundbanks::catalogueThatCannotBeReadIsNotChanged()
+{
+    setUp({"Installed"});
+    FlashImageGuard::reset();
+    setCatalogue(3);
+    const QByteArray startUp = catalogueBytes();
+    const QByteArray moduleImage = f->memories().programImage();
+    f->module().script(0x1E, Answer::nack());
+    f->prompts.fileAnswers << writeBank(TestSoundbank("Unread", 3000, bankDescriptor(8)));
+
+    f->window().addSoundbank();
+    WindowFixture::settle();
+
+    // The bank is in the module; the catalogue that is not the module's is
+    // neither changed nor stored.
+    QCOMPARE(f->prompts.summary(),
+             QStringList({"open|Load Soundbank|(*.sbk)", "warning|Warning|" + FlashImageGuard::refusalText()}));
+    QCOMPARE(f->memories().soundbankEntryName(2), QByteArray("Unread"));
+    QCOMPARE(catalogueBytes(), startUp);
+    QCOMPARE(f->memories().programImage(), moduleImage);
+    QVERIFY(describe(f->sent()).endsWith(DirectoryRead));
     QVERIFY(f->window().isEnabled());
 }
 
