@@ -12,6 +12,7 @@
 #include "memoryrig.h"
 #include "moduleinfo.h"
 #include "privatesettings.h"
+#include "bankimages.h"
 #include "programs.h"
 #include "simulatedcontrols.h"
 #include "transfernotices.h"
@@ -29,8 +30,6 @@ constexpr uint8_t CodeRamRead = 0x26;
 constexpr uint32_t ProgramAddr = 0x08020000;
 constexpr uint8_t ProgramSector = 5;
 
-const char *const kFamilyNames[13] = {"Piano",  "Chrom", "Organ",     "Accordion", "Guitar", "String-Choir", "Brass",
-                                      "Sax-Flute", "Pad", "Synth", "Ethnic", "Bass-FX", "Drumset"};
 
 uint32_t u32(const QByteArray &b, int at)
 {
@@ -79,7 +78,7 @@ QByteArray handCatalogue(bool withNames = true, int flavour = 0)
     std::memset(w.get(), 0, sizeof(TGmWavetable));
     for (int f = 0; f < 13; ++f) {
         if (withNames)
-            std::strncpy(w->families[f].name, kFamilyNames[f], 12);
+            std::strncpy(w->families[f].name, BankImages::familyName(f), 12);
     }
     TGmFamily &guitar = w->families[4];
     for (int i = 0; i < 251; ++i) {
@@ -409,10 +408,10 @@ void TestBankTransfers::flashImageOutcomes()
     // The family names are the built-in ones in every case.
     QByteArray expected = catalogueTaken ? catalogue : previousCatalogue;
     for (int f = 0; f < 13; ++f)
-        expected.replace(f * 5034, 12, QByteArray(kFamilyNames[f]).leftJustified(12, '\0'));
+        expected.replace(f * 5034, 12, QByteArray(BankImages::familyName(f)).leftJustified(12, '\0'));
     QCOMPARE(wavetable(), expected);
     for (int f = 0; f < 13; ++f)
-        QCOMPARE(familyName(uint8_t(f)), QString::fromLatin1(kFamilyNames[f]));
+        QCOMPARE(familyName(uint8_t(f)), QString::fromLatin1(BankImages::familyName(f)));
     if (!logLine.isEmpty())
         QVERIFY(log.contains(logLine));
     QVERIFY(!log.contains("error!") || !logLine.isEmpty());
