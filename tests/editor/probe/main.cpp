@@ -7,14 +7,20 @@
 //       Builds the main window (as the editor does, without start-up) and
 //       prints what it shows: "menu <title>", "tab <object name>",
 //       "hidden <object name> <0|1>".
-//   zor_editor_probe places <width> <height>
+//   zor_editor_probe places <width> <height> [<page>]
 //       Builds the main window as the editor does, in the editor's style,
-//       shows it at <width> x <height> and prints where a user finds its
-//       controls, relative to the window's top left corner:
+//       shows it at <width> x <height> with the page of the central tab
+//       widget named <page> in front (else the first) and prints where a
+//       user finds its controls, relative to the window's top left corner:
 //       "place <object name> <x> <y> <w> <h>" for each named widget that is
 //       visible, "place program<n> ..." for the program buttons in sight (in
 //       the order of their layout),
-//       "place tab:<page name> ..." for the tabs of the central tab widget.
+//       "place tab:<page name> ..." for the tabs of the central tab widget,
+//       "place menu:<menu name> ..." for the titles of the menu bar; and
+//       "item <action name> <x> <y> <w> <h>" for each entry of those menus,
+//       relative to the top left corner of its menu.
+//   zor_editor_probe clipboard
+//       Prints the text on the clipboard of the display.
 //   zor_editor_probe startup [--module] [--splash-shot <png>] [--window-shot <png>]
 //       Runs the editor's start-up with scripted prompts that answer the exit
 //       question with Yes, prints "probe: ..." lines through the debug log
@@ -27,6 +33,8 @@
 // its own.
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QDebug>
 #include <QLayout>
 #include <QMenuBar>
@@ -59,8 +67,12 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-void printPlaces(ZorForm &window, Ui_ZorForm *ui, int width, int height)
+void printPlaces(ZorForm &window, Ui_ZorForm *ui, int width, int height, const QString &page)
 {
+    for (int i = 0; i < ui->centralTabWidget->count(); ++i) {
+        if (ui->centralTabWidget->widget(i)->objectName() == page)
+            ui->centralTabWidget->setCurrentIndex(i);
+    }
     window.resize(width, height);
     window.show();
     QCoreApplication::processEvents();
@@ -90,6 +102,18 @@ void printPlaces(ZorForm &window, Ui_ZorForm *ui, int width, int height)
     QTabBar *tabs = ui->centralTabWidget->tabBar();
     for (int i = 0; i < tabs->count(); ++i)
         place(QStringLiteral("tab:") + ui->centralTabWidget->widget(i)->objectName(), tabs, tabs->tabRect(i));
+    for (QAction *title : ui->menubar->actions()) {
+        QMenu *menu = title->menu();
+        if (!menu || !title->isVisible())
+            continue;
+        place(QStringLiteral("menu:") + menu->objectName(), ui->menubar, ui->menubar->actionGeometry(title));
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible() || a->objectName().isEmpty())
+                continue;
+            const QRect r = menu->actionGeometry(a);
+            say(QStringLiteral("item %1 %2 %3 %4 %5").arg(a->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+        }
+    }
 }
 
 // "window", or "places" with the window's size.
@@ -107,7 +131,8 @@ int printWindow(int argc, char **argv, bool places)
     ZorForm window(nullptr, &prompts);
     Ui_ZorForm *ui = window.form();
     if (places) {
-        printPlaces(window, ui, QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
+        printPlaces(window, ui, QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt(),
+                    argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString());
         gMidiUtils = nullptr;
         return 0;
     }
@@ -203,6 +228,11 @@ int main(int argc, char *argv[])
         return printWindow(argc, argv, mode == "places");
     if (mode == "startup")
         return runStartup(argc, argv);
-    std::fprintf(stderr, "usage: %s window | places <width> <height> | startup [--module] [--splash-shot png] [--window-shot png]\n", argv[0]);
+    if (mode == "clipboard") {
+        QApplication app(argc, argv);
+        std::printf("%s", QApplication::clipboard()->text().toUtf8().constData());
+        return 0;
+    }
+    std::fprintf(stderr, "usage: %s window | places <width> <height> [page] | clipboard | startup [--module] [--splash-shot png] [--window-shot png]\n", argv[0]);
     return 2;
 }
