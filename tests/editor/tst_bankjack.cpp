@@ -14,13 +14,11 @@
 
 #include "bankimages.h"
 #include "flashimageguard.h"
-#include "jackserver.h"
+#include "jackmodulerig.h"
 #include "moduleinfo.h"
-#include "moduleprocesspeer.h"
 #include "privatesettings.h"
 #include "programs.h"
 #include "qmidiutils.h"
-#include "rtmidibackend.h"
 #include "scriptedprompts.h"
 #include "startup.h"
 #include "wavetable.h"
@@ -64,19 +62,16 @@ private:
     void checkBoxes(const QStringList &expected)
     {
         QVERIFY2(prompts.summary() == expected,
-                 qPrintable(prompts.summary().join(" / ") + "\nmodule:\n" + module.pending()));
+                 qPrintable(prompts.summary().join(" / ") + "\nmodule:\n" + rig.module.pending()));
     }
 
     PrivateSettings settingsDir;
     QTemporaryDir dir;
-    RtMidiBackend jack{RtMidi::UNIX_JACK};
-    MidiBackend *previousBackend = nullptr;
-    ModuleProcessPeer module;
     std::unique_ptr<QMidiUtils> link;
     ScriptedPrompts prompts;
     std::unique_ptr<ZorForm> window;
     // Declared last: destroyed first, before the ports, should cleanup not run.
-    std::unique_ptr<JackServer> server;
+    JackModuleRig rig{QStringLiteral("zor-bank-test")};
 };
 
 void TestBankJack::initTestCase()
@@ -92,15 +87,11 @@ void TestBankJack::initTestCase()
         QCOMPARE(file.write(ModuleBank + ModuleCatalogue), qint64(2 * BankSize));
     }
 
-    server = std::make_unique<JackServer>(QStringLiteral("zor-bank-test"));
     QString error;
-    QVERIFY2(server->start(&error), qPrintable(error));
-    previousBackend = MidiBackend::install(&jack);
-
-    QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
-                          {"--packet-size", QString::number(PacketSize), "--program", QString::number(CurrentProgram),
-                           "--memories", "--identify-memories", "--program-image", image},
-                          &error),
+    QVERIFY2(rig.start(QStringLiteral(SIMULATED_MODULE_PATH),
+                       {"--packet-size", QString::number(PacketSize), "--program", QString::number(CurrentProgram),
+                        "--memories", "--identify-memories", "--program-image", image},
+                       &error),
              qPrintable(error));
 
     // The editor as start-up makes it: the start-up bank, the link, the
@@ -118,23 +109,19 @@ void TestBankJack::cleanupTestCase()
 {
     if (link)
         link->closePorts();
-    // The server goes first, then the peers.
-    if (server)
-        server->stop();
-    module.stop();
+    // The server goes first, then the module (the rig's order).
+    rig.stop();
     window.reset();
     gMidiUtils = nullptr;
     link.reset();
-    MidiBackend::install(previousBackend);
-    server.reset();
 }
 
 Memories TestBankJack::dump()
 {
     const QString path = dir.filePath("dump.bin");
     QFile::remove(path);
-    module.request("dump-programs " + path.toLocal8Bit());
-    if (module.waitForLine("dumped").isEmpty())
+    rig.module.request("dump-programs " + path.toLocal8Bit());
+    if (rig.module.waitForLine("dumped").isEmpty())
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -202,7 +189,7 @@ void TestBankJack::bankFileArrivesInTheFlash()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(disk), qint64(BankSize));
     }
-    module.takeLines("command ");
+    rig.module.takeLines("command ");
 
     prompts.clear();
     prompts.fileAnswers << path;
@@ -219,8 +206,8 @@ void TestBankJack::bankFileArrivesInTheFlash()
 
     // The program area was erased (sector 5, one sector), and the current
     // program made current again in the new bank.
-    QCOMPARE(module.waitForLine("command 21 "), QByteArray("command 21 3 140404"));
-    QCOMPARE(module.takeLines("command 5 "), QList<QByteArray>({"command 5 2 0501"}));
+    QCOMPARE(rig.module.waitForLine("command 21 "), QByteArray("command 21 3 140404"));
+    QCOMPARE(rig.module.takeLines("command 5 "), QList<QByteArray>({"command 5 2 0501"}));
 }
 
 QTEST_MAIN(TestBankJack)

@@ -23,12 +23,10 @@
 #include "bankimages.h"
 #include "editorrig.h"
 #include "imagewritetexts.h"
-#include "jackserver.h"
+#include "jackmodulerig.h"
 #include "linktime.h"
-#include "moduleprocesspeer.h"
 #include "privatesettings.h"
 #include "qmidiutils.h"
-#include "rtmidibackend.h"
 #include "scriptedprompts.h"
 #include "startup.h"
 #include "testimages.h"
@@ -69,10 +67,7 @@ private:
 
     PrivateSettings settingsDir;
     QTemporaryDir dir;
-    RtMidiBackend jack{RtMidi::UNIX_JACK, false};
-    MidiBackend *previousBackend = nullptr;
     QMidiUtils *previousLink = nullptr;
-    ModuleProcessPeer module;
     std::unique_ptr<QMidiUtils> link;
     ScriptedPrompts prompts;
     std::unique_ptr<ZorForm> window;
@@ -80,7 +75,7 @@ private:
     bool loaderReady = false;
     bool applicationReady = false;
     // Declared last: destroyed first, before the ports, should cleanup not run.
-    std::unique_ptr<JackServer> server;
+    JackModuleRig rig{QStringLiteral("zor-imagewrite-test")};
 };
 
 void TestImageWriteJack::initTestCase()
@@ -89,17 +84,13 @@ void TestImageWriteJack::initTestCase()
     QVERIFY(dir.isValid());
     PrivateSettings::editor().clear();
 
-    server = std::make_unique<JackServer>(QStringLiteral("zor-imagewrite-test"));
     QString error;
-    QVERIFY2(server->start(&error), qPrintable(error));
-    previousBackend = MidiBackend::install(&jack);
-
     // The module holds a bank, which the window's connection reads; its
     // application and its loader identify with the memories' layout.
     const QString bank = dir.filePath(QStringLiteral("bank.pre"));
     QVERIFY(TestImages::writeFile(bank, BankImages::bank("P", 3)));
-    QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
-                          {"--packet-size", QString::number(PacketSize), "--bank", bank}, &error),
+    QVERIFY2(rig.start(QStringLiteral(SIMULATED_MODULE_PATH),
+                       {"--packet-size", QString::number(PacketSize), "--bank", bank}, &error),
              qPrintable(error));
 
     link = std::make_unique<QMidiUtils>();
@@ -122,22 +113,18 @@ void TestImageWriteJack::cleanupTestCase()
         disconnect(window.get(), nullptr, this, nullptr);
     if (link)
         link->closePorts();
-    // The server goes first, then the peers.
-    if (server)
-        server->stop();
-    module.stop();
+    // The server goes first, then the module (the rig's order).
+    rig.stop();
     window.reset();
     link.reset();
     gMidiUtils = previousLink;
-    MidiBackend::install(previousBackend);
-    server.reset();
 }
 
 void TestImageWriteJack::init()
 {
     // Connected to the application, as the window is before the write.
     QVERIFY(link->connectToModule(QStringLiteral("Vorpel Zor"), QStringLiteral("Vorpel Zor"), true, false, false));
-    module.takeLines("");
+    rig.module.takeLines("");
     prompts.clear();
     texts.clear();
     loaderReady = false;
@@ -148,9 +135,9 @@ void TestImageWriteJack::followRestarts(ScopedLinkTime &time)
 {
     time.onRequest = [this](const ScopedLinkTime::Request &r) {
         if (r.use == LinkClock::Pause && r.ms == 3000 && !loaderReady)
-            loaderReady = !module.waitForLine("ready loader").isEmpty();
+            loaderReady = !rig.module.waitForLine("ready loader").isEmpty();
         if (r.use == LinkClock::Countdown) {
-            applicationReady = !module.waitForLine("ready application").isEmpty();
+            applicationReady = !rig.module.waitForLine("ready application").isEmpty();
             // The tick's interval is taken right after this.
             LinkClock::setTimeDivisor(CountdownDivisor);
         }
@@ -180,18 +167,18 @@ void TestImageWriteJack::updateApplicationThroughTheChooser()
     window->form()->actionUpdateApplication->trigger();
 
     // Programming mode, the loader under its own ports, the write.
-    QVERIFY2(loaderReady, qPrintable(module.pending()));
-    QCOMPARE(module.waitForLine("command 1 "), QByteArray("command 1 1 a5"));
+    QVERIFY2(loaderReady, qPrintable(rig.module.pending()));
+    QCOMPARE(rig.module.waitForLine("command 1 "), QByteArray("command 1 1 a5"));
     QCOMPARE(prompts.shown.size(), 3);
     QCOMPARE(prompts.shown[2].kind, ScriptedPrompts::ChoosePair);
     QVERIFY2(prompts.shown[2].items.filter(QStringLiteral("(J-RIG)")).size() == 2,
              qPrintable(prompts.shown[2].items.join(", ")));
-    QVERIFY(!module.waitForLine("command 5 ").isEmpty());
+    QVERIFY(!rig.module.waitForLine("command 5 ").isEmpty());
     for (int i = 0; i < (ImageSize + PacketSize - 1) / PacketSize; ++i)
-        QVERIFY(module.waitForLine("command 6 ").startsWith("command 6 8 0804"));
+        QVERIFY(rig.module.waitForLine("command 6 ").startsWith("command 6 8 0804"));
     // The restart out of programming mode.
-    QCOMPARE(module.waitForLine("command 1 "), QByteArray("command 1 1 a7"));
-    QVERIFY2(applicationReady, qPrintable(module.pending()));
+    QCOMPARE(rig.module.waitForLine("command 1 "), QByteArray("command 1 1 a7"));
+    QVERIFY2(applicationReady, qPrintable(rig.module.pending()));
     QVERIFY(!window->isEnabled());
     QVERIFY(window->findChild<QProgressDialog *>());
     QCOMPARE(texts.last(), QStringLiteral("Operation Succesful\nRestarting ..."));
@@ -231,15 +218,15 @@ void TestImageWriteJack::initInstrumentFindsThePortsByName()
 
     window->form()->actionInitInstrument->trigger();
 
-    QVERIFY2(loaderReady, qPrintable(module.pending()));
-    QCOMPARE(module.waitForLine("command 1 "), QByteArray("command 1 1 a5"));
+    QVERIFY2(loaderReady, qPrintable(rig.module.pending()));
+    QCOMPARE(rig.module.waitForLine("command 1 "), QByteArray("command 1 1 a5"));
     // The loader's ports were found by their names: the search ended there.
     const QStringList searched = log.matching("midiInPorts.at(i)");
     QVERIFY(!searched.isEmpty());
     QVERIFY2(searched.last().contains("(J-RIG)"), qPrintable(searched.join(" | ")));
     QVERIFY(log.matching("midiOutPorts.at(i)").last().contains("(J-RIG)"));
-    QCOMPARE(module.waitForLine("command 1 "), QByteArray("command 1 1 a7"));
-    QVERIFY2(applicationReady, qPrintable(module.pending()));
+    QCOMPARE(rig.module.waitForLine("command 1 "), QByteArray("command 1 1 a7"));
+    QVERIFY2(applicationReady, qPrintable(rig.module.pending()));
     const int restartAt = int(texts.indexOf("Operation Succesful\nRestarting ..."));
     QVERIFY(restartAt >= 0);
     log.clear();

@@ -2,7 +2,7 @@
 // simulated module as a process with its memories, and the main window on a
 // link over RtMidi. The window connects, installs two banks (the first over
 // 128 KB), removes the first; then the directory, the voice catalogue and
-// the module's DSP flash agree, each read back from the module.
+// the module's DSP flash agree, each read back from the rig.module.
 
 #include <QtTest>
 
@@ -13,13 +13,11 @@
 #include <memory>
 
 #include "bankimages.h"
-#include "jackserver.h"
+#include "jackmodulerig.h"
 #include "linktime.h"
 #include "moduleinfo.h"
-#include "moduleprocesspeer.h"
 #include "privatesettings.h"
 #include "qmidiutils.h"
-#include "rtmidibackend.h"
 #include "scriptedprompts.h"
 #include "startup.h"
 #include "testsoundbanks.h"
@@ -70,15 +68,12 @@ private slots:
 private:
     PrivateSettings settingsDir;
     QTemporaryDir dir;
-    RtMidiBackend jack{RtMidi::UNIX_JACK, false};
-    MidiBackend *previousBackend = nullptr;
     QMidiUtils *previousLink = nullptr;
-    ModuleProcessPeer module;
     ScriptedPrompts prompts;
     std::unique_ptr<QMidiUtils> link;
     std::unique_ptr<ZorForm> window;
     // Declared last: destroyed first, before the ports, should cleanup not run.
-    std::unique_ptr<JackServer> server;
+    JackModuleRig rig{QStringLiteral("zor-soundbank-test")};
 };
 
 void TestSoundbankJack::initTestCase()
@@ -87,21 +82,17 @@ void TestSoundbankJack::initTestCase()
     QVERIFY(dir.isValid());
     PrivateSettings::editor().clear();
 
-    server = std::make_unique<JackServer>(QStringLiteral("zor-soundbank-test"));
     // Clients kept waiting by a busy machine still make their cycle.
-    server->setSynchronous(20000);
+    rig.server().setSynchronous(20000);
     QString error;
-    QVERIFY2(server->start(&error), qPrintable(error));
-    previousBackend = MidiBackend::install(&jack);
-
     // A module whose program area holds a valid bank and an empty catalogue.
     const QString bankPath = dir.filePath(QStringLiteral("programs.pre"));
     QFile bank(bankPath);
     QVERIFY(bank.open(QIODevice::WriteOnly));
     QCOMPARE(bank.write(BankImages::bank("Sound", 3)), qint64(65536));
     bank.close();
-    QVERIFY2(module.start(QStringLiteral(SIMULATED_MODULE_PATH),
-                          {"--packet-size", QString::number(PacketSize), "--memories", "--bank", bankPath}, &error),
+    QVERIFY2(rig.start(QStringLiteral(SIMULATED_MODULE_PATH),
+                       {"--packet-size", QString::number(PacketSize), "--memories", "--bank", bankPath}, &error),
              qPrintable(error));
 
     link = std::make_unique<QMidiUtils>();
@@ -115,15 +106,11 @@ void TestSoundbankJack::cleanupTestCase()
 {
     if (link)
         link->closePorts();
-    // The server goes first, then the peers.
-    if (server)
-        server->stop();
-    module.stop();
+    // The server goes first, then the module (the rig's order).
+    rig.stop();
     window.reset();
     gMidiUtils = previousLink;
     link.reset();
-    MidiBackend::install(previousBackend);
-    server.reset();
 }
 
 void TestSoundbankJack::installTwoRemoveTheFirst()
@@ -140,7 +127,7 @@ void TestSoundbankJack::installTwoRemoveTheFirst()
     bool identified = false;
     for (int attempt = 0; attempt < 3 && !identified; ++attempt)
         identified = link->identify();
-    QVERIFY2(identified, qPrintable(module.pending()));
+    QVERIFY2(identified, qPrintable(rig.module.pending()));
     QCOMPARE(gModuleInfo.PacketSize, uint16_t(PacketSize));
     QVERIFY(link->loadProgramsAndWavetableFromFlash());
     window->readSoundbankDir();
@@ -179,7 +166,7 @@ void TestSoundbankJack::installTwoRemoveTheFirst()
     QVERIFY(window->isEnabled());
 
     // The module saw the installations at address 0 and the removal of bank 1.
-    QCOMPARE(module.takeLines("command 9 4 "),
+    QCOMPARE(rig.module.takeLines("command 9 4 "),
              QList<QByteArray>({"command 9 4 00000000", "command 9 4 00000000", "command 9 4 01000000"}));
 
     // The directory: the second bank moved into entry 1; read again, the
@@ -208,7 +195,7 @@ void TestSoundbankJack::installTwoRemoveTheFirst()
     QByteArray erased(int(first.imageSize), '\0');
     QVERIFY(link->readFromSamFlash(firstImage, first.imageSize, reinterpret_cast<uint8_t *>(erased.data())));
     QCOMPARE(erased, QByteArray(int(first.imageSize), char(0xFF)));
-    QVERIFY(module.takeLines("sent 53").isEmpty());
+    QVERIFY(rig.module.takeLines("sent 53").isEmpty());
 }
 
 QTEST_MAIN(TestSoundbankJack)
