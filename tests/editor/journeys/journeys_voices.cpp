@@ -17,6 +17,7 @@
 #include <QScrollArea>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "bankimages.h"
@@ -109,7 +110,7 @@ QByteArray variation(int code, int value)
 
 // "place <name> <x> <y> <w> <h>" relative to the chooser: "family<i>" and
 // "voice<i>" for the buttons in sight (the voices of family 0 of the
-// built-in catalogue shown), "ok" and "info".
+// built-in catalogue shown) and "ok".
 int printChooserPlaces(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -151,8 +152,6 @@ int printChooserPlaces(int argc, char **argv)
     column("voiceScrollAreaWidgetContents", QStringLiteral("voice"));
     if (auto *box = chooser.findChild<QDialogButtonBox *>())
         say(QStringLiteral("ok"), box->button(QDialogButtonBox::Ok));
-    if (auto *info = chooser.findChild<QWidget *>(QStringLiteral("showInfoCheckBox")))
-        say(QStringLiteral("info"), info);
     std::fflush(stdout);
     return 0;
 }
@@ -480,6 +479,7 @@ void TestVoicesJourneys::choosesVoicesForTheParts()
     chooser = openChooser(0, &title);
     QVERIFY2(!chooser.isEmpty(), qPrintable(j.desktop.names(j.waitForPopups(0))));
     QCOMPARE(title, QStringLiteral("Part 0: family %1 voice %2").arg(startByte(19) + 1).arg(startByte(20) + 1));
+    QVERIFY2(findChooserPlaces(chooser, &error), qPrintable(error));
     QVERIFY(j.desktop.click(chooserPlaces.value(QStringLiteral("family0")).center()));
     QVERIFY(j.desktop.click(chooserPlaces.value(QStringLiteral("voice1")).center()));
     QCOMPARE(waitForTitle(chooser, QStringLiteral("Part 0: family 1 voice 2")), QStringLiteral("Part 0: family 1 voice 2"));
@@ -492,6 +492,7 @@ void TestVoicesJourneys::choosesVoicesForTheParts()
     // with the mouse (bank 0); OK.
     chooser = openChooser(2, &title);
     QVERIFY2(!chooser.isEmpty(), qPrintable(j.desktop.names(j.waitForPopups(0))));
+    QVERIFY2(findChooserPlaces(chooser, &error), qPrintable(error));
     QVERIFY(j.desktop.click(chooserPlaces.value(QStringLiteral("family11")).center()));
     QVERIFY(j.desktop.key(QStringLiteral("Down")));
     QVERIFY(j.desktop.click(chooserPlaces.value(QStringLiteral("voice2")).center()));
