@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QtEndian>
 
 #include <cstdio>
 #include <cstring>
@@ -191,6 +192,9 @@ private:
     // Clicks the list `name` on the page in front, presses `keys` in its
     // popup, then Return.
     bool pickFromList(const QString &name, const QStringList &keys, QString *error);
+    // The module's memories (flash program area, program RAM) through its
+    // dump-programs request; empty, with `error`, when none came.
+    QByteArray dumpMemories(QString *error);
     // Reads the editor's log until `text` is in it after position `from`.
     bool waitForLog(qsizetype from, const QString &text, int ms = 30000);
     // Of the bank the module started with, byte `at` of the current program.
@@ -312,6 +316,23 @@ bool TestVoicesJourneys::findChooserPlaces(const QByteArray &chooser, QString *e
     return true;
 }
 
+QByteArray TestVoicesJourneys::dumpMemories(QString *error)
+{
+    const QString dump = j.files.filePath(QStringLiteral("memories.bin"));
+    QFile::remove(dump);
+    j.module.request("dump-programs " + dump.toLocal8Bit());
+    if (j.module.waitForLine("dumped", 30000).isEmpty()) {
+        *error = QStringLiteral("no dump: ") + j.module.pending();
+        return QByteArray();
+    }
+    QFile file(dump);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != 131072 + 65536) {
+        *error = QStringLiteral("the dump is not there whole");
+        return QByteArray();
+    }
+    return file.readAll();
+}
+
 bool TestVoicesJourneys::waitForLog(qsizetype from, const QString &text, int ms)
 {
     QDeadlineTimer deadline(ms);
@@ -397,21 +418,37 @@ void TestVoicesJourneys::loadsTheBuiltInVoices()
     const QByteArray question = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Reset Wavetable"));
     QVERIFY2(!question.isEmpty(), "no question Reset Wavetable");
     QVERIFY(j.desktop.key(question, QStringLiteral("Return")));
-    QVERIFY2(j.waitForNoPopups(120000), qPrintable(j.desktop.names(j.waitForPopups(0))));
-    QCOMPARE(j.editor.state(), QProcess::Running);
 
-    // The module's flash holds the built-in catalogue after the bank: per
-    // family its voices in the order of the descriptor, with name, family,
-    // place, bank and program change (drum sets: bank 0).
-    const QString dump = j.files.filePath(QStringLiteral("after-wavetable.bin"));
-    j.module.request("dump-programs " + dump.toLocal8Bit());
-    QVERIFY2(!j.module.waitForLine("dumped", 30000).isEmpty(), qPrintable(j.module.pending()));
-    QFile file(dump);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray memories = file.readAll();
-    QCOMPARE(memories.size(), 131072 + 65536);
-    QCOMPARE(memories.left(65536), startBank);
+    // The editor writes the bank and the new catalogue into the module's
+    // flash: after the erase, 131072 bytes in chunks of the module's packet
+    // size (512), each ComCpData followed by ComStmFlashWrite [first sector,
+    // sectors, chunk length (LE 16), offset (LE 32)] at the next offset.
+    QByteArray sectors;
+    for (int offset = 0; offset < 131072; offset += 512) {
+        const QByteArray line = j.module.waitForLine("command 6 ", 120000);
+        QVERIFY2(!line.isEmpty(), qPrintable(QStringLiteral("no write at %1: ").arg(offset) + j.module.pending()));
+        const QByteArray payload = QByteArray::fromHex(line.split(' ').value(3));
+        QCOMPARE(payload.size(), 8);
+        if (sectors.isEmpty())
+            sectors = payload.left(2);
+        QCOMPARE(payload.left(2), sectors);
+        QCOMPARE(qFromLittleEndian<quint16>(payload.constData() + 2), quint16(512));
+        QCOMPARE(qFromLittleEndian<quint32>(payload.constData() + 4), quint32(offset));
+    }
+    const QList<QByteArray> chunks = j.module.takeLines("command 3 ");
+    QCOMPARE(chunks.size(), 256);
+    for (const QByteArray &chunk : chunks)
+        QVERIFY2(chunk.startsWith("command 3 512 "), chunk.constData());
+    QVERIFY2(j.waitForNoPopups(60000), qPrintable(j.desktop.names(j.waitForPopups(0))));
+    QCOMPARE(j.editor.state(), QProcess::Running);
+    const QByteArray memories = dumpMemories(&error);
+    QVERIFY2(!memories.isEmpty(), qPrintable(error));
     const QByteArray flashCatalogue = memories.mid(65536, 65536);
+
+    // Per family the voices in the order of the descriptor, with name,
+    // family, place, bank and program change (drum sets: bank 0); the bank
+    // before them as it was.
+    QCOMPARE(memories.left(65536), startBank);
     constexpr int FamilySize = 5034, NameSize = 12, VoiceSize = 20;
     for (int f = 0; f < 13; ++f) {
         QCOMPARE(BankImages::voiceCount(flashCatalogue, f), int(catalogue[f].size()));
