@@ -34,6 +34,7 @@ struct Memories {
     QByteArray flash;  // the program area: bank and catalogue
     QByteArray ram;    // the working bank
     QByteArray flashBank() const { return flash.left(BankSize); }
+    bool complete() const { return flash.size() == ProgramAreaSize && ram.size() == BankSize; }
 };
 
 QByteArray le32(quint32 value)
@@ -132,6 +133,9 @@ private:
     bool typeName(const QString &text);
     // The module's memories, from its own dump.
     Memories dump();
+    // The start of a journey: the module's log so far set aside, its
+    // memories; nothing when the editor has no main window.
+    Memories begin();
     // The module's log of commands until there are `count` of them (or the
     // time is up).
     QList<QByteArray> commands(int count, int ms = 90000);
@@ -234,6 +238,14 @@ Memories TestBankJourneys::dump()
     return {all.left(ProgramAreaSize), all.mid(ProgramAreaSize)};
 }
 
+Memories TestBankJourneys::begin()
+{
+    if (j.mainWindow.isEmpty())
+        return {};
+    j.module.takeLines("");
+    return dump();
+}
+
 QList<QByteArray> TestBankJourneys::commands(int count, int ms)
 {
     QList<QByteArray> out;
@@ -285,10 +297,8 @@ void TestBankJourneys::savesTheModulesBankToDisk()
 
 void TestBankJourneys::loadsABankFileIntoTheModule()
 {
-    QVERIFY(!j.mainWindow.isEmpty());
-    j.module.takeLines("");
-    const Memories before = dump();
-    QCOMPARE(before.flash.size(), ProgramAreaSize);
+    const Memories before = begin();
+    QVERIFY2(before.complete(), "no main window, or no dump of the module's memories");
     const QByteArray disk = bank("X", 3);
     QVERIFY(disk != before.ram);
     const QString path = j.files.filePath(QStringLiteral("other.pre"));
@@ -336,10 +346,8 @@ void TestBankJourneys::loadsABankFileIntoTheModule()
 
 void TestBankJourneys::storesAnEditIntoTheModuleAndReadsItBack()
 {
-    QVERIFY(!j.mainWindow.isEmpty());
-    j.module.takeLines("");
-    const Memories before = dump();
-    QCOMPARE(before.flash.size(), ProgramAreaSize);
+    const Memories before = begin();
+    QVERIFY2(before.complete(), "no main window, or no dump of the module's memories");
     const int program = CurrentProgram * ProgramSize;
 
     // Edits: a new name typed into the name field, one step of the wheel on
@@ -416,10 +424,8 @@ void TestBankJourneys::storesAnEditIntoTheModuleAndReadsItBack()
 
 void TestBankJourneys::leavesAllAsItWasForAFileOfAnotherSize()
 {
-    QVERIFY(!j.mainWindow.isEmpty());
-    j.module.takeLines("");
-    const Memories before = dump();
-    QCOMPARE(before.ram.size(), BankSize);
+    const Memories before = begin();
+    QVERIFY2(before.complete(), "no main window, or no dump of the module's memories");
     const QString shown = QString::fromLatin1(programName(before.ram, CurrentProgram));
     QCOMPARE(shownName(shown), shown);
 
