@@ -207,22 +207,35 @@ bool TestBankJourneys::waitForNewEditorLine(const QString &text, int ms)
 
 QString TestBankJourneys::shownName(const QString &expected)
 {
-    if (!j.desktop.click(j.centre(QStringLiteral("programLineEdit")))
-        || !j.desktop.key(j.mainWindow, QStringLiteral("ctrl+a")) || !j.desktop.key(QStringLiteral("ctrl+c")))
-        return QStringLiteral("(cannot copy the name)");
-    QDeadlineTimer deadline(30000);
-    QString text = j.clipboard();
-    while (text != expected && !deadline.hasExpired()) {
-        QTest::qWait(100);
-        text = j.clipboard();
-    }
+    // On a busy machine a step of xdotool may not come through in time:
+    // copying once more changes nothing, so the copy is tried again until
+    // the clipboard holds `expected` or the time is up.
+    QDeadlineTimer deadline(60000);
+    QString text = QStringLiteral("(cannot copy the name)");
+    do {
+        if (!j.desktop.click(j.centre(QStringLiteral("programLineEdit")))
+            || !j.desktop.key(j.mainWindow, QStringLiteral("ctrl+a")) || !j.desktop.key(QStringLiteral("ctrl+c")))
+            continue;
+        QDeadlineTimer settle(10000);
+        do {
+            text = j.clipboard();
+            if (text == expected)
+                return text;
+            QTest::qWait(100);
+        } while (!settle.hasExpired());
+    } while (!deadline.hasExpired());
     return text;
 }
 
 bool TestBankJourneys::typeName(const QString &text)
 {
-    return j.desktop.click(j.centre(QStringLiteral("programLineEdit")))
-           && j.desktop.key(j.mainWindow, QStringLiteral("ctrl+a")) && j.desktop.type(text);
+    // Typing the whole name again over a selection is the same edit.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (j.desktop.click(j.centre(QStringLiteral("programLineEdit")))
+            && j.desktop.key(j.mainWindow, QStringLiteral("ctrl+a")) && j.desktop.type(text))
+            return true;
+    }
+    return false;
 }
 
 Memories TestBankJourneys::dump()
