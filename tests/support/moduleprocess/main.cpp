@@ -29,6 +29,11 @@
 //                            bytes) followed by the program RAM (65536) into
 //                            the file, then prints "dumped" (needs --memories)
 //     quit
+//     dump-flash <file> <address> <size>  writes <size> bytes of the
+//                            controller flash from <address> into the file,
+//                            then prints "dumped" (needs --memories)
+//     dump-dsp <file> <address> <size>    the same from the DSP flash
+//     (addresses and sizes in decimal or 0x hex)
 //
 // Options: --packet-size N (PacketSize of the information block, default
 // 256), --program N (current program, default 0), --memories, --bank FILE
@@ -240,6 +245,8 @@ private:
             dumpPrograms(QString::fromLocal8Bit(words.value(1)));
         else if (words.value(0) == "quit")
             QCoreApplication::quit();
+        else if (words.value(0) == "dump-flash" || words.value(0) == "dump-dsp")
+            dumpMemory(words);
         else if (!words.value(0).isEmpty())
             say("error unknown request " + words.value(0));
     }
@@ -250,6 +257,27 @@ private:
         if (!memories || !file.open(QIODevice::WriteOnly)
             || file.write(memories->programImage() + memories->programRam()) != 3 * 65536) {
             say("error dump-programs " + path.toLocal8Bit());
+            return;
+        }
+        file.close();
+        say("dumped");
+    }
+
+    // "dump-flash" and "dump-dsp": a range of the controller or DSP flash
+    // into a file.
+    void dumpMemory(const QList<QByteArray> &words)
+    {
+        bool addressOk = false, sizeOk = false;
+        const uint32_t address = words.value(2).toUInt(&addressOk, 0);
+        const uint32_t size = words.value(3).toUInt(&sizeOk, 0);
+        const bool dsp = words.value(0) == "dump-dsp";
+        QByteArray bytes;
+        if (memories && addressOk && sizeOk && size > 0)
+            bytes = dsp ? memories->dspAt(address, size) : memories->flashAt(address, size);
+        QFile file(QString::fromLocal8Bit(words.value(1)));
+        if (bytes.size() != qint64(size) || size == 0 || !file.open(QIODevice::WriteOnly)
+            || file.write(bytes) != bytes.size()) {
+            say("error " + words.value(0) + " " + words.value(1));
             return;
         }
         file.close();
