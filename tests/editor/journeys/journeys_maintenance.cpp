@@ -151,7 +151,13 @@ void TestMaintenanceJourneys::initTestCase()
     QString error;
     QVERIFY2(j.start(&error), qPrintable(error));
     const QString connection = j.waitForStartupConnection();
-    QVERIFY2(connection.isEmpty(), qPrintable(connection));
+    if (!connection.isEmpty()) {
+        // What the editor said and shows, for the failure message.
+        j.waitForEditorLine(QStringLiteral("\n-- no such line --"), 3000);
+        QFAIL(qPrintable(connection + QStringLiteral("\nmodule: ") + j.module.pending()
+                         + QStringLiteral("\nwindows: ") + j.desktop.names(j.desktop.windowsOf(j.editor.processId()))
+                         + QStringLiteral("\neditor: ") + j.editorLog.right(6000)));
+    }
     QVERIFY2(j.findPlaces(&error), qPrintable(error));
 }
 
