@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "journeyharness.h"
 #include "testimages.h"
@@ -142,35 +143,49 @@ private:
     // `known`; false when none came.
     bool answerBox(const QString &title, const QString &key, const QList<QByteArray> &known = {});
 
-    JourneyEditor j;
+    std::unique_ptr<JourneyEditor> j;
     int dumps = 0;
 };
 
 void TestMaintenanceJourneys::initTestCase()
 {
     QString error;
-    QVERIFY2(j.start(&error), qPrintable(error));
-    const QString connection = j.waitForStartupConnection();
+    QString connection;
+    // A JACK client of the editor whose thread did not start in time (on a
+    // busy machine) carries nothing: the editor is started again.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        j = std::make_unique<JourneyEditor>();
+        QVERIFY2(j->start(&error), qPrintable(error));
+        connection = j->waitForStartupConnection();
+        if (connection.isEmpty())
+            break;
+        j->waitForEditorLine(QStringLiteral("\n-- no such line --"), 3000);
+        if (!j->editorLog.contains(QStringLiteral("Start thread error")) || attempt == 3)
+            break;
+        qWarning("the editor's JACK client did not start: the editor is started again");
+        j->stop();
+    }
     if (!connection.isEmpty()) {
         // What the editor said and shows, for the failure message.
-        j.waitForEditorLine(QStringLiteral("\n-- no such line --"), 3000);
-        QFAIL(qPrintable(connection + QStringLiteral("\nmodule: ") + j.module.pending()
-                         + QStringLiteral("\nwindows: ") + j.desktop.names(j.desktop.windowsOf(j.editor.processId()))
-                         + QStringLiteral("\neditor: ") + j.editorLog.right(6000)));
+        j->waitForEditorLine(QStringLiteral("\n-- no such line --"), 3000);
+        QFAIL(qPrintable(connection + QStringLiteral("\nmodule: ") + j->module.pending()
+                         + QStringLiteral("\nwindows: ") + j->desktop.names(j->desktop.windowsOf(j->editor.processId()))
+                         + QStringLiteral("\neditor: ") + j->editorLog.right(6000)));
     }
-    QVERIFY2(j.findPlaces(&error), qPrintable(error));
+    QVERIFY2(j->findPlaces(&error), qPrintable(error));
 }
 
 void TestMaintenanceJourneys::cleanupTestCase()
 {
-    j.stop();
+    if (j)
+        j->stop();
 }
 
 QList<QByteArray> TestMaintenanceJourneys::commands(int count, int ms)
 {
     QList<QByteArray> out;
     while (out.size() < count) {
-        const QByteArray line = j.module.waitForLine("command ", ms);
+        const QByteArray line = j->module.waitForLine("command ", ms);
         if (line.isEmpty())
             break;
         out.append(line);
@@ -180,9 +195,9 @@ QList<QByteArray> TestMaintenanceJourneys::commands(int count, int ms)
 
 QByteArray TestMaintenanceJourneys::dumped(const QByteArray &request, const QByteArray &arguments)
 {
-    const QString path = j.files.filePath(QStringLiteral("dump%1.bin").arg(++dumps));
-    j.module.request(request + ' ' + path.toLocal8Bit() + arguments);
-    if (j.module.waitForLine("dumped", 30000).isEmpty())
+    const QString path = j->files.filePath(QStringLiteral("dump%1.bin").arg(++dumps));
+    j->module.request(request + ' ' + path.toLocal8Bit() + arguments);
+    if (j->module.waitForLine("dumped", 30000).isEmpty())
         return QByteArray();
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -202,39 +217,39 @@ QString TestMaintenanceJourneys::chooseRemoval(const QString &name, QByteArray *
 {
     // A click on the first row's name (just below the header of the column
     // "Name"), then the name typed: the view goes to the row it begins.
-    const QRect names = j.place(QStringLiteral("soundbankTreeView:column1"));
+    const QRect names = j->place(QStringLiteral("soundbankTreeView:column1"));
     if (names.isEmpty())
         return QStringLiteral("no column of names in sight");
-    if (!j.desktop.click(QPoint(names.left() + 10, names.bottom() + 5)) || !j.desktop.type(name))
+    if (!j->desktop.click(QPoint(names.left() + 10, names.bottom() + 5)) || !j->desktop.type(name))
         return QStringLiteral("cannot select in the directory");
     QString error;
-    if (!j.chooseMenu(QStringLiteral("menuSoundbanks"), QStringLiteral("actionRemoveSoundbank"), &error))
+    if (!j->chooseMenu(QStringLiteral("menuSoundbanks"), QStringLiteral("actionRemoveSoundbank"), &error))
         return error;
-    *box = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("(Remove Soundbank|Warning)"), {}, 60000);
+    *box = j->desktop.waitForWindow(j->editor.processId(), QStringLiteral("(Remove Soundbank|Warning)"), {}, 60000);
     if (box->isEmpty())
         return QStringLiteral("no box");
-    return j.desktop.names({*box});
+    return j->desktop.names({*box});
 }
 
 bool TestMaintenanceJourneys::answerBox(const QString &title, const QString &key, const QList<QByteArray> &known)
 {
-    const QByteArray box = j.desktop.waitForWindow(j.editor.processId(), title, known, 60000);
-    return !box.isEmpty() && j.desktop.key(box, key);
+    const QByteArray box = j->desktop.waitForWindow(j->editor.processId(), title, known, 60000);
+    return !box.isEmpty() && j->desktop.key(box, key);
 }
 
 void TestMaintenanceJourneys::installsAndRemovesASoundbank()
 {
-    QVERIFY(!j.mainWindow.isEmpty());
+    QVERIFY(!j->mainWindow.isEmpty());
     QString error;
-    QVERIFY2(j.showPage(QStringLiteral("soundbankTab"), &error), qPrintable(error));
-    QVERIFY2(j.hasPlace(QStringLiteral("soundbankTreeView")), "the directory is not in sight");
+    QVERIFY2(j->showPage(QStringLiteral("soundbankTab"), &error), qPrintable(error));
+    QVERIFY2(j->hasPlace(QStringLiteral("soundbankTreeView")), "the directory is not in sight");
 
     // At first the module holds its factory bank alone, and so does the view:
     // the bank's name finds no row, and the removal is refused.
     QByteArray box;
     QCOMPARE(chooseRemoval(QStringLiteral("Journey Bank"), &box), QStringLiteral("Warning"));
-    QVERIFY(j.desktop.key(box, QStringLiteral("Return")));
-    QVERIFY2(j.waitForNoPopups(), qPrintable(j.desktop.names(j.waitForPopups(0))));
+    QVERIFY(j->desktop.key(box, QStringLiteral("Return")));
+    QVERIFY2(j->waitForNoPopups(), qPrintable(j->desktop.names(j->waitForPopups(0))));
     const QByteArray directoryBefore = dump("dump-dsp", SoundbankDirAddress, SoundbankDirSize);
     QCOMPARE(directoryBefore.size(), SoundbankDirSize);
     QCOMPARE(directoryBefore.mid(28 + 12, 16), QByteArray(16, '\0'));
@@ -245,14 +260,14 @@ void TestMaintenanceJourneys::installsAndRemovesASoundbank()
                              TestSoundbank::voiceLine(20, 1, 0, "J Piano") + TestSoundbank::voiceLine(20, 2, 5, "J Str")
                                  + TestSoundbank::drumLine(0, 40, "J Kit"),
                              31);
-    const QString path = j.files.filePath(QStringLiteral("journey.sbk"));
+    const QString path = j->files.filePath(QStringLiteral("journey.sbk"));
     QVERIFY(bank.write(path));
-    QVERIFY2(j.module.takeLines("command ").isEmpty(), qPrintable(j.module.pending()));
+    QVERIFY2(j->module.takeLines("command ").isEmpty(), qPrintable(j->module.pending()));
 
     // Soundbanks > Add, the file dialog answered with the file.
-    QVERIFY2(j.chooseMenu(QStringLiteral("menuSoundbanks"), QStringLiteral("actionAddSoundbank"), &error),
+    QVERIFY2(j->chooseMenu(QStringLiteral("menuSoundbanks"), QStringLiteral("actionAddSoundbank"), &error),
              qPrintable(error));
-    QVERIFY2(j.answerFileDialog(QStringLiteral("Load Soundbank"), path), "no file dialog");
+    QVERIFY2(j->answerFileDialog(QStringLiteral("Load Soundbank"), path), "no file dialog");
 
     // The image to address 0, the programs' flash image stored with the new
     // catalogue (an erase, 256 chunks of 512 bytes), the directory read back.
@@ -274,7 +289,7 @@ void TestMaintenanceJourneys::installsAndRemovesASoundbank()
     QCOMPARE(at, qint64(140000));
 
     // No box: the progress window goes, the window is the user's again.
-    QVERIFY2(j.waitForNoPopups(60000), qPrintable(j.desktop.names(j.waitForPopups(0))));
+    QVERIFY2(j->waitForNoPopups(60000), qPrintable(j->desktop.names(j->waitForPopups(0))));
 
     // The module holds the bank: its name in entry 1, its image where the
     // entry says; the catalogue it keeps has the bank's voices as bank 1.
@@ -291,7 +306,7 @@ void TestMaintenanceJourneys::installsAndRemovesASoundbank()
     QCOMPARE(voicesOf(programs.mid(65536), "J "),
              QStringList({"0:J Piano:20:1:1", "5:J Str:20:2:1", "12:J Kit:0:40:1"}));
     // The bank itself went back unchanged, in the chunks the module logged.
-    QFile moduleBank(j.moduleBank);
+    QFile moduleBank(j->moduleBank);
     QVERIFY(moduleBank.open(QIODevice::ReadOnly));
     QCOMPARE(programs.left(65536), moduleBank.readAll());
     const QList<QByteArray> store = installed.mid(8, storeLines);
@@ -302,18 +317,18 @@ void TestMaintenanceJourneys::installsAndRemovesASoundbank()
     }
 
     // Soundbanks > Reload reads the same directory and says so.
-    QVERIFY2(j.chooseMenu(QStringLiteral("menuSoundbanks"), QStringLiteral("actionGetDirectory"), &error),
+    QVERIFY2(j->chooseMenu(QStringLiteral("menuSoundbanks"), QStringLiteral("actionGetDirectory"), &error),
              qPrintable(error));
     QCOMPARE(describe(commands(3)), DirectoryRead);
     QVERIFY2(answerBox(QStringLiteral("Info"), QStringLiteral("Return")), "no box after the reload");
-    QVERIFY2(j.waitForNoPopups(), qPrintable(j.desktop.names(j.waitForPopups(0))));
+    QVERIFY2(j->waitForNoPopups(), qPrintable(j->desktop.names(j->waitForPopups(0))));
 
     // The window's directory shows the bank: its name finds its row, and
     // Soundbanks > Remove asks before removing it; Yes.
-    QVERIFY2(j.module.takeLines("command ").isEmpty(), qPrintable(j.module.pending()));
+    QVERIFY2(j->module.takeLines("command ").isEmpty(), qPrintable(j->module.pending()));
     QCOMPARE(chooseRemoval(QStringLiteral("Journey Bank"), &box), QStringLiteral("Remove Soundbank"));
-    QVERIFY(j.desktop.key(box, QStringLiteral("y")));
-    const QByteArray progress = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Info"));
+    QVERIFY(j->desktop.key(box, QStringLiteral("y")));
+    const QByteArray progress = j->desktop.waitForWindow(j->editor.processId(), QStringLiteral("Info"));
     QVERIFY2(!progress.isEmpty(), "no progress window");
 
     // Bank 1 removed, the catalogue stored without its voices, the directory
@@ -326,7 +341,7 @@ void TestMaintenanceJourneys::installsAndRemovesASoundbank()
 
     // The box says it went well; Return closes it.
     QVERIFY2(answerBox(QStringLiteral("Info"), QStringLiteral("Return"), {progress}), "no box after the removal");
-    QVERIFY2(j.waitForNoPopups(), qPrintable(j.desktop.names(j.waitForPopups(0))));
+    QVERIFY2(j->waitForNoPopups(), qPrintable(j->desktop.names(j->waitForPopups(0))));
 
     // The module: entry 1 free again, the image erased, the voices gone from
     // its catalogue, which it got in the chunks it logged.
@@ -342,46 +357,46 @@ void TestMaintenanceJourneys::installsAndRemovesASoundbank()
 
     // The window's directory: the bank's name finds no row again.
     QCOMPARE(chooseRemoval(QStringLiteral("Journey Bank"), &box), QStringLiteral("Warning"));
-    QVERIFY(j.desktop.key(box, QStringLiteral("Return")));
-    QVERIFY2(j.waitForNoPopups(), qPrintable(j.desktop.names(j.waitForPopups(0))));
-    QVERIFY2(j.module.takeLines("command ").isEmpty(), qPrintable(j.module.pending()));
-    QCOMPARE(j.editor.state(), QProcess::Running);
+    QVERIFY(j->desktop.key(box, QStringLiteral("Return")));
+    QVERIFY2(j->waitForNoPopups(), qPrintable(j->desktop.names(j->waitForPopups(0))));
+    QVERIFY2(j->module.takeLines("command ").isEmpty(), qPrintable(j->module.pending()));
+    QCOMPARE(j->editor.state(), QProcess::Running);
 }
 
 void TestMaintenanceJourneys::writesAnApplicationAndReconnects()
 {
-    QVERIFY(!j.mainWindow.isEmpty());
+    QVERIFY(!j->mainWindow.isEmpty());
     QString error;
     const int imageSize = 20000;
     const QByteArray image = TestImages::controllerImage(TestImages::Controller::Application, imageSize, 41);
-    const QString path = j.files.filePath(QStringLiteral("application.bin"));
+    const QString path = j->files.filePath(QStringLiteral("application.bin"));
     QVERIFY(TestImages::writeFile(path, image));
-    QVERIFY2(j.module.takeLines("command ").isEmpty(), qPrintable(j.module.pending()));
+    QVERIFY2(j->module.takeLines("command ").isEmpty(), qPrintable(j->module.pending()));
 
     // Setup > Update Application; the warning answered Yes, the file dialog
     // with the image.
-    QVERIFY2(j.chooseMenu(QStringLiteral("menuSetup"), QStringLiteral("actionUpdateApplication"), &error),
+    QVERIFY2(j->chooseMenu(QStringLiteral("menuSetup"), QStringLiteral("actionUpdateApplication"), &error),
              qPrintable(error));
     QVERIFY2(answerBox(QStringLiteral("Critical component update"), QStringLiteral("y")), "no question");
-    QVERIFY2(j.answerFileDialog(QStringLiteral("Load Application file"), path), "no file dialog");
+    QVERIFY2(j->answerFileDialog(QStringLiteral("Load Application file"), path), "no file dialog");
     // The progress window stays up from here to the connection after the
     // countdown.
-    const QByteArray progress = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Info"));
+    const QByteArray progress = j->desktop.waitForWindow(j->editor.processId(), QStringLiteral("Info"));
     QVERIFY2(!progress.isEmpty(), "no progress window");
 
     // Programming mode: the module restarts into its loader.
-    QCOMPARE(j.module.waitForLine("command ", 30000), QByteArray("command 1 1 a5"));
-    QVERIFY2(!j.module.waitForLine("ready loader", 30000).isEmpty(), qPrintable(j.module.pending()));
+    QCOMPARE(j->module.waitForLine("command ", 30000), QByteArray("command 1 1 a5"));
+    QVERIFY2(!j->module.waitForLine("ready loader", 30000).isEmpty(), qPrintable(j->module.pending()));
 
     // The port chooser: the loader's ports, typed into each list.
-    const QByteArray chooser = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Choose Midi Device"), {},
+    const QByteArray chooser = j->desktop.waitForWindow(j->editor.processId(), QStringLiteral("Choose Midi Device"), {},
                                                        60000);
     QVERIFY2(!chooser.isEmpty(), "no port chooser");
-    QVERIFY(j.desktop.key(chooser, QStringLiteral("Home")));
-    QVERIFY(j.desktop.type(QStringLiteral("J-RIG")));
-    QVERIFY(j.desktop.key(QStringLiteral("Tab")));
-    QVERIFY(j.desktop.type(QStringLiteral("J-RIG")));
-    QVERIFY(j.desktop.key(QStringLiteral("Return")));
+    QVERIFY(j->desktop.key(chooser, QStringLiteral("Home")));
+    QVERIFY(j->desktop.type(QStringLiteral("J-RIG")));
+    QVERIFY(j->desktop.key(QStringLiteral("Tab")));
+    QVERIFY(j->desktop.type(QStringLiteral("J-RIG")));
+    QVERIFY(j->desktop.key(QStringLiteral("Return")));
 
     // The loader is identified, its application area erased and written in
     // chunks of 512 bytes, and the module leaves programming mode.
@@ -400,31 +415,31 @@ void TestMaintenanceJourneys::writesAnApplicationAndReconnects()
     QCOMPARE(written.last(), QByteArray("command 1 1 a7"));
     QElapsedTimer countdown;
     countdown.start();
-    QVERIFY2(!j.module.waitForLine("ready application", 30000).isEmpty(), qPrintable(j.module.pending()));
+    QVERIFY2(!j->module.waitForLine("ready application", 30000).isEmpty(), qPrintable(j->module.pending()));
 
     // The countdown runs its fifteen seconds and more (it counts 15 to 0 a
     // second a step, and connects a second after the last); then the editor
     // connects to the application again, and a box says so.
-    const QString connection = j.connectionMismatch();
+    const QString connection = j->connectionMismatch();
     QVERIFY2(connection.isEmpty(), qPrintable(connection));
     QVERIFY2(countdown.elapsed() >= 12000, qPrintable(QString::number(countdown.elapsed())));
-    QVERIFY2(j.waitForEditorLine(QStringLiteral("gSerialString \"ZR00012345\""), 60000), qPrintable(j.editorLog));
+    QVERIFY2(j->waitForEditorLine(QStringLiteral("gSerialString \"ZR00012345\""), 60000), qPrintable(j->editorLog));
     QVERIFY2(answerBox(QStringLiteral("Info"), QStringLiteral("Return"), {progress}), "no box after the connection");
-    QVERIFY2(j.waitForNoPopups(30000), qPrintable(j.desktop.names(j.waitForPopups(0))));
+    QVERIFY2(j->waitForNoPopups(30000), qPrintable(j->desktop.names(j->waitForPopups(0))));
 
     // The module keeps the application.
     QCOMPARE(dump("dump-flash", ApplicationAddress, imageSize), image);
 
     // The window is usable: a dial turned with the wheel sends its frame.
-    QVERIFY2(j.showPage(QStringLiteral("editTab"), &error), qPrintable(error));
-    QVERIFY2(j.hasPlace(QStringLiteral("volDial1")), "volDial1 is not in sight");
-    QVERIFY2(j.module.takeLines("command ").isEmpty(), qPrintable(j.module.pending()));
-    QVERIFY(j.desktop.moveTo(j.centre(QStringLiteral("volDial1"))));
-    QVERIFY(j.desktop.button(5));
-    const QByteArray turned = j.module.waitForLine("command ", 30000);
+    QVERIFY2(j->showPage(QStringLiteral("editTab"), &error), qPrintable(error));
+    QVERIFY2(j->hasPlace(QStringLiteral("volDial1")), "volDial1 is not in sight");
+    QVERIFY2(j->module.takeLines("command ").isEmpty(), qPrintable(j->module.pending()));
+    QVERIFY(j->desktop.moveTo(j->centre(QStringLiteral("volDial1"))));
+    QVERIFY(j->desktop.button(5));
+    const QByteArray turned = j->module.waitForLine("command ", 30000);
     QVERIFY2(turned.startsWith("command 21 3 0100"), turned.constData());
-    QVERIFY2(j.module.takeLines("command ").isEmpty(), qPrintable(j.module.pending()));
-    QCOMPARE(j.editor.state(), QProcess::Running);
+    QVERIFY2(j->module.takeLines("command ").isEmpty(), qPrintable(j->module.pending()));
+    QCOMPARE(j->editor.state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestMaintenanceJourneys)

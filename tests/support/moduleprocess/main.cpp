@@ -56,7 +56,12 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <cstring>
 #include <unistd.h>
+
+#if __has_include(<jack/jack.h>)
+#include <jack/jack.h>
+#endif
 
 #include "midiframe.h"
 #include "modulecommands.h"
@@ -68,6 +73,18 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+
+// JACK's errors, counted where a client's thread did not start.
+std::atomic<int> jackThreadFailures{0};
+
+#if __has_include(<jack/jack.h>)
+void onJackError(const char *text)
+{
+    std::fprintf(stderr, "%s\n", text);
+    if (std::strstr(text, "Start thread error"))
+        ++jackThreadFailures;
+}
+#endif
 
 void say(const QByteArray &line)
 {
@@ -140,8 +157,24 @@ public:
 
 private:
     // The ports of the application or of the loader, each under a JACK client
-    // of its own, as the module shows up anew after a restart.
+    // of its own, as the module shows up anew after a restart. A client whose
+    // process thread did not start in time (on a busy machine) is never
+    // activated and its ports would carry nothing: its ports are made again.
     bool openPorts(QString *error)
+    {
+        for (int attempt = 1;; ++attempt) {
+            const int failures = jackThreadFailures.load();
+            if (!openPortsOnce(error))
+                return false;
+            if (jackThreadFailures.load() == failures || attempt == 5)
+                return true;
+            std::fprintf(stderr, "module: a JACK client did not start; its ports are made again\n");
+            in.reset();
+            out.reset();
+        }
+    }
+
+    bool openPortsOnce(QString *error)
     {
         const std::string client = loader ? "J-RIG" : "Vorpel Zor";
         const std::string suffix = loader ? " (J-RIG)" : " (Vorpel Zor)";
@@ -299,6 +332,9 @@ private:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+#if __has_include(<jack/jack.h>)
+    jack_set_error_function(onJackError);
+#endif
     QCommandLineParser parser;
     parser.addOption({"packet-size", "PacketSize of the information block.", "bytes", "256"});
     parser.addOption({"program", "Current program.", "index", "0"});
