@@ -18,7 +18,9 @@
 //       "place tab:<page name> ..." for the tabs of the central tab widget,
 //       "place menu:<menu name> ..." for the titles of the menu bar; and
 //       "item <action name> <x> <y> <w> <h>" for each entry of those menus,
-//       relative to the top left corner of its menu.
+//       relative to the top left corner of its menu; and for each visible
+//       named tree view, "place <view name>:column<n> ..." for the header
+//       section of its column n (the rows begin below it).
 //   zor_editor_probe clipboard
 //       Prints the text on the clipboard of the display.
 //   zor_editor_probe startup [--module] [--splash-shot <png>] [--window-shot <png>]
@@ -44,6 +46,8 @@
 #include <QSplashScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
+#include <QHeaderView>
 
 #include <cstdio>
 #include <memory>
@@ -112,6 +116,17 @@ void printPlaces(ZorForm &window, Ui_ZorForm *ui, int width, int height, const Q
                 continue;
             const QRect r = menu->actionGeometry(a);
             say(QStringLiteral("item %1 %2 %3 %4 %5").arg(a->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+        }
+    }
+    for (QTreeView *view : window.findChildren<QTreeView *>()) {
+        if (view->objectName().isEmpty() || !view->isVisible() || view->header()->isHidden())
+            continue;
+        QHeaderView *header = view->header();
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            place(QStringLiteral("%1:column%2").arg(view->objectName()).arg(c), header,
+                  QRect(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height()));
         }
     }
 }

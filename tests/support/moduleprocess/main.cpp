@@ -29,6 +29,11 @@
 //                            bytes) followed by the program RAM (65536) into
 //                            the file, then prints "dumped" (needs --memories)
 //     quit
+//     dump-flash <file> <address> <size>  writes <size> bytes of the
+//                            controller flash from <address> into the file,
+//                            then prints "dumped" (needs --memories)
+//     dump-dsp <file> <address> <size>    the same from the DSP flash
+//     (addresses and sizes in decimal or 0x hex)
 //
 // Options: --packet-size N (PacketSize of the information block, default
 // 256), --program N (current program, default 0), --memories, --bank FILE
@@ -51,7 +56,12 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <cstring>
 #include <unistd.h>
+
+#if __has_include(<jack/jack.h>)
+#include <jack/jack.h>
+#endif
 
 #include "midiframe.h"
 #include "modulecommands.h"
@@ -63,6 +73,18 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+
+// JACK's errors, counted where a client's thread did not start.
+std::atomic<int> jackThreadFailures{0};
+
+#if __has_include(<jack/jack.h>)
+void onJackError(const char *text)
+{
+    std::fprintf(stderr, "%s\n", text);
+    if (std::strstr(text, "Start thread error"))
+        ++jackThreadFailures;
+}
+#endif
 
 void say(const QByteArray &line)
 {
@@ -135,8 +157,24 @@ public:
 
 private:
     // The ports of the application or of the loader, each under a JACK client
-    // of its own, as the module shows up anew after a restart.
+    // of its own, as the module shows up anew after a restart. A client whose
+    // process thread did not start in time (on a busy machine) is never
+    // activated and its ports would carry nothing: its ports are made again.
     bool openPorts(QString *error)
+    {
+        for (int attempt = 1;; ++attempt) {
+            const int failures = jackThreadFailures.load();
+            if (!openPortsOnce(error))
+                return false;
+            if (jackThreadFailures.load() == failures || attempt == 5)
+                return true;
+            std::fprintf(stderr, "module: a JACK client did not start; its ports are made again\n");
+            in.reset();
+            out.reset();
+        }
+    }
+
+    bool openPortsOnce(QString *error)
     {
         const std::string client = loader ? "J-RIG" : "Vorpel Zor";
         const std::string suffix = loader ? " (J-RIG)" : " (Vorpel Zor)";
@@ -240,6 +278,8 @@ private:
             dumpPrograms(QString::fromLocal8Bit(words.value(1)));
         else if (words.value(0) == "quit")
             QCoreApplication::quit();
+        else if (words.value(0) == "dump-flash" || words.value(0) == "dump-dsp")
+            dumpMemory(words);
         else if (!words.value(0).isEmpty())
             say("error unknown request " + words.value(0));
     }
@@ -250,6 +290,27 @@ private:
         if (!memories || !file.open(QIODevice::WriteOnly)
             || file.write(memories->programImage() + memories->programRam()) != 3 * 65536) {
             say("error dump-programs " + path.toLocal8Bit());
+            return;
+        }
+        file.close();
+        say("dumped");
+    }
+
+    // "dump-flash" and "dump-dsp": a range of the controller or DSP flash
+    // into a file.
+    void dumpMemory(const QList<QByteArray> &words)
+    {
+        bool addressOk = false, sizeOk = false;
+        const uint32_t address = words.value(2).toUInt(&addressOk, 0);
+        const uint32_t size = words.value(3).toUInt(&sizeOk, 0);
+        const bool dsp = words.value(0) == "dump-dsp";
+        QByteArray bytes;
+        if (memories && addressOk && sizeOk && size > 0)
+            bytes = dsp ? memories->dspAt(address, size) : memories->flashAt(address, size);
+        QFile file(QString::fromLocal8Bit(words.value(1)));
+        if (bytes.size() != qint64(size) || size == 0 || !file.open(QIODevice::WriteOnly)
+            || file.write(bytes) != bytes.size()) {
+            say("error " + words.value(0) + " " + words.value(1));
             return;
         }
         file.close();
@@ -271,6 +332,9 @@ private:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+#if __has_include(<jack/jack.h>)
+    jack_set_error_function(onJackError);
+#endif
     QCommandLineParser parser;
     parser.addOption({"packet-size", "PacketSize of the information block.", "bytes", "256"});
     parser.addOption({"program", "Current program.", "index", "0"});
