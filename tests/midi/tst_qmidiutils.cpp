@@ -997,7 +997,10 @@ void TestQMidiUtils::lateReplies()
     QFETCH(bool, notice);
     QFETCH(QString, result);
 
-    Rig r;
+    // A late answer falls 2 s (module time) after the link's 5 s wait ends
+    // and 2 s before the next answer; at half speed that is a whole second
+    // either way, which a busy machine does not blur.
+    Rig r(2);
     QVERIFY(r.attached);
     // A message received by the port but not yet decoded by the link: it
     // waits in the link thread's queue while the command is sent.
