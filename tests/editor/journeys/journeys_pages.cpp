@@ -281,6 +281,10 @@ private slots:
 private:
     // The next `count` command lines of the module.
     QList<QByteArray> frames(int count);
+    // A click of the left button at `at`. (Desktop::click waits until the
+    // pointer has moved, which takes its whole time-out when the pointer is
+    // there already, as for a second click on the same box.)
+    bool click(QPoint at);
     // Brings the page `tab` to the front, unless it is there already.
     bool toPage(const QString &tab, QString *error);
     // Empty when the widget `name` is on the page in front and wholly in
@@ -309,6 +313,13 @@ void TestPagesJourneys::initTestCase()
 void TestPagesJourneys::cleanupTestCase()
 {
     j.stop();
+}
+
+bool TestPagesJourneys::click(QPoint at)
+{
+    bool moved = false;
+    j.desktop.xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}, &moved);
+    return moved && j.desktop.button(1);
 }
 
 bool TestPagesJourneys::toPage(const QString &tab, QString *error)
@@ -386,7 +397,7 @@ void TestPagesJourneys::touchesEveryPage()
             const QRect r = j.place(t.widget);
             const QPoint at(r.left() + 8, r.center().y());
             for (const QList<QByteArray> &expected : t.clicks) {
-                QVERIFY(j.desktop.click(at));
+                QVERIFY(click(at));
                 const QList<QByteArray> seen = frames(expected.size());
                 QVERIFY2(seen == expected, qPrintable(QStringLiteral("%1: %2 instead of %3")
                                                           .arg(t.widget, QString::fromLatin1(seen.join(" | ")),
@@ -419,7 +430,7 @@ bool TestPagesJourneys::dragUntil(QPoint from, QPoint to, const QByteArray &last
 
 QString TestPagesJourneys::copyField(const QString &name)
 {
-    if (!j.desktop.click(j.centre(name)) || !j.desktop.key(QStringLiteral("ctrl+a"))
+    if (!click(j.centre(name)) || !j.desktop.key(QStringLiteral("ctrl+a"))
         || !j.desktop.key(QStringLiteral("ctrl+c")))
         return QStringLiteral("(no copy)");
     return j.clipboard();
@@ -546,7 +557,7 @@ void TestPagesJourneys::typesIntoTheRangeFields()
     // A number typed and left with Tab is not taken: the field shows the
     // stored number again and nothing is sent.
     const int velocityLow = programByte(62);
-    QVERIFY(j.desktop.click(j.centre(QStringLiteral("veloLowLineEdit3"))));
+    QVERIFY(click(j.centre(QStringLiteral("veloLowLineEdit3"))));
     QVERIFY(j.desktop.key(QStringLiteral("ctrl+a")));
     QVERIFY(j.desktop.type(QString::number(velocityLow == 40 ? 41 : 40)));
     QVERIFY(j.desktop.key(QStringLiteral("Tab")));
@@ -554,7 +565,7 @@ void TestPagesJourneys::typesIntoTheRangeFields()
 
     // A number confirmed with Return is stored and sent: ComVariation
     // [8, part 3, 100], the first frame since the Tab.
-    QVERIFY(j.desktop.click(j.centre(QStringLiteral("rangeHighLineEdit3"))));
+    QVERIFY(click(j.centre(QStringLiteral("rangeHighLineEdit3"))));
     QVERIFY(j.desktop.key(QStringLiteral("ctrl+a")));
     QVERIFY(j.desktop.type(QStringLiteral("100")));
     QVERIFY(j.desktop.key(QStringLiteral("Return")));
