@@ -5,6 +5,7 @@
 // program 17, which the window shows once connected: the values the controls
 // start from, and so the exact frames each touch sends, come from that bank.
 
+#include <QDeadlineTimer>
 #include <QtTest>
 
 #include <functional>
@@ -293,8 +294,11 @@ private:
     // Drags from `from` to `to` and collects the frames the module logs
     // until `last` comes; `frames` has every one of them.
     bool dragUntil(QPoint from, QPoint to, const QByteArray &last, QList<QByteArray> *frames);
-    // The text of the field `name`, as a user copies it (Ctrl+A, Ctrl+C).
-    QString copyField(const QString &name);
+    // The text of the field `name`, as a user copies it (Ctrl+A, Ctrl+C),
+    // once the clipboard holds `expected`, else the last text it held after
+    // a while. The clipboard keeps the last copy until the editor has taken
+    // the keys, so a journey never copies the same text twice in a row.
+    QString copyField(const QString &name, const QString &expected);
 
     JourneyEditor j;
     QString front;  // the page in front, as the last click on a tab left it
@@ -428,12 +432,18 @@ bool TestPagesJourneys::dragUntil(QPoint from, QPoint to, const QByteArray &last
     }
 }
 
-QString TestPagesJourneys::copyField(const QString &name)
+QString TestPagesJourneys::copyField(const QString &name, const QString &expected)
 {
     if (!click(j.centre(name)) || !j.desktop.key(QStringLiteral("ctrl+a"))
         || !j.desktop.key(QStringLiteral("ctrl+c")))
         return QStringLiteral("(no copy)");
-    return j.clipboard();
+    QDeadlineTimer deadline(30000);
+    QString text = j.clipboard();
+    while (text != expected && !deadline.hasExpired()) {
+        QTest::qWait(100);
+        text = j.clipboard();
+    }
+    return text;
 }
 
 namespace {
@@ -535,10 +545,11 @@ void TestPagesJourneys::dragsTheRangeHandles()
     QVERIFY2(runsTowards(rangeValues(seen, code, part), start, end), seen.join(" | ").constData());
     QVERIFY2(j.module.takeLines("command ").isEmpty(), qPrintable(j.module.pending()));
 
-    // The fields beside the slider: the new number at the dragged end, the
-    // other end as it was.
-    QCOMPARE(copyField(upper ? highField : lowField), QString::number(end));
-    QCOMPARE(copyField(upper ? lowField : highField), QString::number(upper ? low : high));
+    // The fields beside the slider: the other end as it was, the new number
+    // at the dragged end.
+    const QString other = QString::number(upper ? low : high);
+    QCOMPARE(copyField(upper ? lowField : highField, other), other);
+    QCOMPARE(copyField(upper ? highField : lowField, QString::number(end)), QString::number(end));
     QVERIFY2(j.module.takeLines("command ").isEmpty(), qPrintable(j.module.pending()));
     QVERIFY2(j.waitForNoPopups(), qPrintable(j.desktop.names(j.waitForPopups(0))));
 }
@@ -561,7 +572,8 @@ void TestPagesJourneys::typesIntoTheRangeFields()
     QVERIFY(j.desktop.key(QStringLiteral("ctrl+a")));
     QVERIFY(j.desktop.type(QString::number(velocityLow == 40 ? 41 : 40)));
     QVERIFY(j.desktop.key(QStringLiteral("Tab")));
-    QCOMPARE(copyField(QStringLiteral("veloLowLineEdit3")), QString::number(velocityLow));
+    const QString stored = QString::number(velocityLow);
+    QCOMPARE(copyField(QStringLiteral("veloLowLineEdit3"), stored), stored);
 
     // A number confirmed with Return is stored and sent: ComVariation
     // [8, part 3, 100], the first frame since the Tab.
@@ -570,7 +582,7 @@ void TestPagesJourneys::typesIntoTheRangeFields()
     QVERIFY(j.desktop.type(QStringLiteral("100")));
     QVERIFY(j.desktop.key(QStringLiteral("Return")));
     QCOMPARE(j.module.waitForLine("command ", 30000), variation(8, 2, 100));
-    QCOMPARE(copyField(QStringLiteral("rangeHighLineEdit3")), QStringLiteral("100"));
+    QCOMPARE(copyField(QStringLiteral("rangeHighLineEdit3"), QStringLiteral("100")), QStringLiteral("100"));
 
     // The slider beside it shows the new end: its handle is grabbed there.
     const QRect bar = j.place(QStringLiteral("rangeSlider3"));
@@ -582,7 +594,7 @@ void TestPagesJourneys::typesIntoTheRangeFields()
                        bar.topLeft() + QPoint(release, y), variation(8, 2, end), &seen),
              qPrintable(QString::fromLatin1(seen.join(" | ")) + j.module.pending()));
     QVERIFY2(runsTowards(rangeValues(seen, 8, 2), 100, end), seen.join(" | ").constData());
-    QCOMPARE(copyField(QStringLiteral("rangeHighLineEdit3")), QString::number(end));
+    QCOMPARE(copyField(QStringLiteral("rangeHighLineEdit3"), QString::number(end)), QString::number(end));
     QVERIFY2(j.module.takeLines("command ").isEmpty(), qPrintable(j.module.pending()));
     QVERIFY2(j.waitForNoPopups(), qPrintable(j.desktop.names(j.waitForPopups(0))));
 }
