@@ -121,6 +121,11 @@ bool Desktop::type(const QString &text) const
 
 bool Desktop::moveTo(QPoint at) const
 {
+    // --sync waits for the pointer to move, which it never does when it is
+    // there already: xdotool then waits out its own time limit.
+    const QList<QByteArray> now = xdotool({"getmouselocation", "--shell"}).split('\n');
+    if (now.contains("X=" + QByteArray::number(at.x())) && now.contains("Y=" + QByteArray::number(at.y())))
+        return true;
     bool moved = false;
     xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}, &moved);
     return moved;
