@@ -5,6 +5,8 @@
 bool waitForOutput(QProcess &process, QString &log, const QString &text, int ms)
 {
     QDeadlineTimer deadline(ms);
+    // What has arrived already first: waitForReadyRead waits for more.
+    log += QString::fromUtf8(process.readAll());
     while (!log.contains(text)) {
         if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
             return false;

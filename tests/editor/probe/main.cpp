@@ -89,17 +89,16 @@ void printPlaces(ZorForm &window, Ui_ZorForm *ui, int width, int height, const Q
         if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")) && w->isVisible())
             place(w->objectName(), w, w->rect());
     }
-    QWidget *viewport = ui->programsScrollAreaWidgetContents->parentWidget();
-    const QRect sight(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
-    // The program buttons in the order of their layout: program 0 first.
+    // The program buttons in the order of their layout: program 0 first; in
+    // sight when no scroll area around them (the list's own, the window's)
+    // cuts them.
     QLayout *buttons = ui->programsScrollAreaWidgetContents->layout();
     int program = 0;
     for (int i = 0; i < buttons->count(); ++i) {
         auto *button = qobject_cast<QPushButton *>(buttons->itemAt(i)->widget());
         if (!button)
             continue;
-        const QRect r(button->mapTo(&window, QPoint(0, 0)), button->size());
-        if (sight.contains(r))
+        if (button->visibleRegion().boundingRect() == button->rect())
             place(QStringLiteral("program%1").arg(program), button, button->rect());
         ++program;
     }
