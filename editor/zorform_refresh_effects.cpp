@@ -233,6 +233,10 @@ void ZorForm::updateInsertEq()
     };
     const bool on = byteAt(EqOn);
 
+    // The plot is disabled and enabled with the equaliser and then given its
+    // bands: one replot for all of it.
+    const QMyParametricEqPlot::ReplotBatch plotBatch(ui->parametricEqPlot);
+
     setChecked(ui->eqOnOffCheckBox, on);
     for (int b = 0; b < 4; ++b)
         refresh::setByData(bands[b].type, byteAt(EqBandType + b));
