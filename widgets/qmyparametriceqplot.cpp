@@ -317,10 +317,18 @@ QMyParametricEqPlot::ReplotBatch::ReplotBatch(QMyParametricEqPlot *plot)
 
 QMyParametricEqPlot::ReplotBatch::~ReplotBatch()
 {
-    if (!m_plot || --m_plot->replotHolds > 0)
+    if (m_plot && --m_plot->replotHolds == 0)
+        m_plot->finishBatch();
+}
+
+void QMyParametricEqPlot::finishBatch()
+{
+    if (!replotPending)
         return;
-    if (m_plot->replotPending)
-        m_plot->requestReplot();
+    replotPending = false;
+    // Drawn into the plot's buffers now; the widget is painted with the
+    // rest of the window rather than at once on its own.
+    replot(QCustomPlot::rpQueuedRefresh);
 }
 
 void QMyParametricEqPlot::updateCursor()

@@ -17,14 +17,16 @@
 //
 // Every change replots at once, unless a ReplotBatch is open on the plot:
 // then the changes made while it is open are replotted once, when the last
-// batch closes.
+// batch closes, and the plot is painted with the window's next paint (a
+// refresh that changes many widgets paints them all together).
 class QMyParametricEqPlot : public QCustomPlot
 {
     Q_OBJECT
 
 public:
     // Holds the plot's replots while it lives; the plot replots once when
-    // the last batch ends, if anything asked for a replot meanwhile.
+    // the last batch ends, if anything asked for a replot meanwhile, and
+    // leaves the painting to the next paint of the window.
     class ReplotBatch
     {
     public:
@@ -73,6 +75,8 @@ private:
     void computeBand(int band);
     // Replots now, or when the open batches end.
     void requestReplot();
+    // The replot at the end of the last batch.
+    void finishBatch();
     QPointF bandPixel(const QMyParametricEq *band) const;
 
     QList<QMyParametricEq *> bands;

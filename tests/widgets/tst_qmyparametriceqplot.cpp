@@ -121,6 +121,7 @@ private slots:
     void disabledColours();
     void oneReplotPerUpdate();
     void batchReplotsOnceWithTheFinalCurves();
+    void batchLeavesThePaintToTheWindow();
 
 private:
     // A shown plot with four bands and visible handles, laid out.
@@ -909,6 +910,53 @@ void TestQMyParametricEqPlot::batchReplotsOnceWithTheFinalCurves()
 
     // Outside a batch the plot replots at once again.
     plot.setBandGain(0, 1.0, true);
+    QCOMPARE(replots.size(), 2);
+}
+
+namespace {
+
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+// A replot outside a batch paints the plot at once; the replot that ends a
+// batch is painted with the window's next paint, once.
+void TestQMyParametricEqPlot::batchLeavesThePaintToTheWindow()
+{
+    QMyParametricEqPlot plot;
+    prepare(plot, 4);
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    plot.installEventFilter(&counter);
+    QSignalSpy replots(&plot, &QCustomPlot::beforeReplot);
+
+    plot.setBandGain(1, 4.0, true);
+    QCOMPARE(replots.size(), 1);
+    QCOMPARE(counter.paints, 1);
+
+    counter.paints = 0;
+    {
+        const QMyParametricEqPlot::ReplotBatch batch(&plot);
+        plot.setBandGain(1, -4.0, true);
+        plot.setBandGain(2, 5.0, true);
+    }
+    QCOMPARE(replots.size(), 2);
+    QCOMPARE(counter.paints, 0);
+    QTRY_COMPARE(counter.paints, 1);
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 1);
     QCOMPARE(replots.size(), 2);
 }
 
