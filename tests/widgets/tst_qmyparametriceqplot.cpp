@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 
+#include "paintrecorder.h"
 #include "qmyparametriceqplot.h"
 
 using Eq = QMyParametricEq;
@@ -912,24 +913,6 @@ void TestQMyParametricEqPlot::batchReplotsOnceWithTheFinalCurves()
     plot.setBandGain(0, 1.0, true);
     QCOMPARE(replots.size(), 2);
 }
-
-namespace {
-
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-} // namespace
 
 // A replot outside a batch paints the plot at once; the replot that ends a
 // batch is painted with the window's next paint, once.
