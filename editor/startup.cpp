@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSplashScreen>
 #include <QStyleFactory>
+#include <QWindow>
 
 #include <cmath>
 
@@ -167,6 +168,11 @@ int zorMain(int argc, char **argv, const StartupHooks &hooks)
     window.setupEqPlot();
 
     QObject::disconnect(&window, nullptr, splash, nullptr);
+    // The splash closes once the window is on the screen. Its own wait for
+    // that sleeps between its looks; a window that one round of events puts
+    // on the screen closes it without the sleep.
+    if (window.windowHandle() && !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents();
     splash->finish(&window);
     splash->deleteLater();
 

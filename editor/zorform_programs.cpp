@@ -87,7 +87,11 @@ void ZorForm::updateProgramLabel(uint16_t idx)
     QLabel *marker = programMarkerLabels.at(idx);
     if (!marker)
         return;
-    marker->setStyleSheet(markerStyleSheet(gPrograms.programs[idx].color));
+    // A style sheet written again re-polishes the marker even when it is the
+    // same: only a marker whose colour changed is touched.
+    const QString sheet = markerStyleSheet(gPrograms.programs[idx].color);
+    if (marker->styleSheet() != sheet)
+        marker->setStyleSheet(sheet);
 }
 
 void ZorForm::updateProgramName()

@@ -233,6 +233,10 @@ void ZorForm::updateInsertEq()
     };
     const bool on = byteAt(EqOn);
 
+    // The plot is disabled and enabled with the equaliser and then given its
+    // bands: one replot for all of it.
+    const QMyParametricEqPlot::ReplotBatch plotBatch(ui->parametricEqPlot);
+
     setChecked(ui->eqOnOffCheckBox, on);
     for (int b = 0; b < 4; ++b)
         refresh::setByData(bands[b].type, byteAt(EqBandType + b));
@@ -326,18 +330,20 @@ void ZorForm::updateInsertMod()
                ui->modRateDial},
               on);
 
-    // The display is repainted once, by its last setter; a wave without a
-    // drawn shape keeps the shape and is repainted with the new values.
+    // The display is repainted once, with the window's next paint; a wave
+    // without a drawn shape keeps the shape and is repainted with the new
+    // values.
     QMyLfoPlot *plot = ui->modLfoPlot;
     plot->setDepth(share(ModDryWet + 2), false);
     plot->setRate(share(ModDryWet + 4), false);
     plot->setDelay(share(ModDryWet + 6), false);
     switch (byteAt(ModWave)) {
-    case 0: plot->setShape(QMyLfoPlot::LfoTriangle, true); break;
+    case 0: plot->setShape(QMyLfoPlot::LfoTriangle, false); break;
     case 1:
-    case 2: plot->setShape(QMyLfoPlot::LfoSine, true); break;
-    default: plot->update(); break;
+    case 2: plot->setShape(QMyLfoPlot::LfoSine, false); break;
+    default: break;
     }
+    plot->update();
     plot->setEnabled(on);
 }
 
@@ -354,15 +360,16 @@ void ZorForm::updateInsertTremolo()
                ui->tremoloRateLed},
               on);
 
-    // Depth and rate first, so that the one repaint shows them.
+    // Repainted once, with the window's next paint.
     QMyLfoPlot *plot = ui->tremoloLfoPlot;
     plot->setDepth(share(TremoloOn + 3), false);
     plot->setRate(share(TremoloOn + 5), false);
     switch (byteAt(TremoloOn + 2)) {
-    case 0: plot->setShape(QMyLfoPlot::LfoTriangle, true); break;
-    case 1: plot->setShape(QMyLfoPlot::LfoSquare, true); break;
-    default: plot->update(); break;
+    case 0: plot->setShape(QMyLfoPlot::LfoTriangle, false); break;
+    case 1: plot->setShape(QMyLfoPlot::LfoSquare, false); break;
+    default: break;
     }
+    plot->update();
     plot->setEnabled(on);
 }
 
@@ -393,8 +400,10 @@ void ZorForm::updateInsertWah()
                ui->wahResonanceLabel, ui->wahTypeLabel, ui->wahTypeComboBox},
               on);
 
+    // Repainted once, with the window's next paint.
     ui->wahLfoPlot->setDepth(share(WahOn + 11), false);
-    ui->wahLfoPlot->setRate(share(WahOn + 13), true);
+    ui->wahLfoPlot->setRate(share(WahOn + 13), false);
+    ui->wahLfoPlot->update();
 }
 
 void ZorForm::updateChorus()

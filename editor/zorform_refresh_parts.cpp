@@ -6,6 +6,9 @@
 
 #include "zorform.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <QDebug>
 #include <QProgressDialog>
 
@@ -24,6 +27,10 @@ using refresh::setDial;
 using refresh::setIndex;
 
 namespace {
+
+// More levels of nested layouts than the window has, from a control on a page
+// up to the window.
+constexpr int LayoutLevels = 16;
 
 // Program bytes of the parts page; p is the part 0..2.
 constexpr int PartOn = 16;
@@ -151,6 +158,18 @@ void ZorForm::updateAll()
     updateOrganPage();
     updateRotaryPage();
     updateMainPage();
+
+    // A widget whose size hint may have changed (a label given a new text)
+    // asks its parent for a new layout, and each parent, once laid out, asks
+    // its own, one level per delivery of the posted requests; the tab widget
+    // at the top then repaints all of itself. Laid out here, all levels at
+    // once, the window is painted once after a switch instead of once per
+    // level that is reached between two paints.
+    for (int level = 0; level < LayoutLevels; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A widget the refresh showed (a group of the insert slots) asks for its
+    // paint through a posted event as well: taken now, into the same paint.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
 void ZorForm::updateMainPage()

@@ -60,11 +60,16 @@ void QMyKeyboard::drawKeys()
     if (!keyScene)
         return;
 
-    for (QGraphicsRectItem *item : std::as_const(m_keys)) {
-        keyScene->removeItem(item);
-        delete item;
+    // The key items are made once; a redraw gives them their colours for the
+    // range and the enabled state (and a selected key its piano colour back).
+    const bool reuse = m_keys.size() == NoteCount;
+    if (!reuse) {
+        for (QGraphicsRectItem *item : std::as_const(m_keys)) {
+            keyScene->removeItem(item);
+            delete item;
+        }
+        m_keys.clear();
     }
-    m_keys.clear();
 
     const bool enabled = isEnabled();
     for (int note = 0; note < NoteCount; ++note) {
@@ -95,9 +100,20 @@ void QMyKeyboard::drawKeys()
             outline = inRange && enabled ? Qt::black : Qt::darkGray;
             z = 2;
         }
-        QGraphicsRectItem *item = keyScene->addRect(rect, QPen(outline, 1), QBrush(fill, Qt::SolidPattern));
-        item->setZValue(z);
-        m_keys.append(item);
+        const QPen pen(outline, 1);
+        const QBrush brush(fill, Qt::SolidPattern);
+        if (reuse) {
+            // Each setter leaves an item whose value is unchanged alone.
+            QGraphicsRectItem *item = m_keys.at(note);
+            item->setRect(rect);
+            item->setPen(pen);
+            item->setBrush(brush);
+            item->setZValue(z);
+        } else {
+            QGraphicsRectItem *item = keyScene->addRect(rect, pen, brush);
+            item->setZValue(z);
+            m_keys.append(item);
+        }
     }
 }
 

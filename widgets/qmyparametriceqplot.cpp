@@ -163,10 +163,8 @@ void QMyParametricEqPlot::setBands(int count, bool update)
     cursorHLine = new QCPItemLine(this);
     cursorHLine->setPen(cursorPen);
 
-    if (update) {
-        for (int i = 0; i < bands.size(); ++i)
-            updateBand(i);
-    }
+    if (update)
+        updateAllBands();
 }
 
 void QMyParametricEqPlot::applyBandColours(int band)
@@ -249,7 +247,7 @@ QPointF QMyParametricEqPlot::bandPixel(const QMyParametricEq *band) const
     return QPointF(xAxis->coordToPixel(band->frequency), yAxis->coordToPixel(band->gain));
 }
 
-void QMyParametricEqPlot::updateBand(int band)
+void QMyParametricEqPlot::computeBand(int band)
 {
     if (band < 0 || band >= bands.size() || band >= graphCount())
         return;
@@ -277,14 +275,60 @@ void QMyParametricEqPlot::updateBand(int band)
         handles[band]->bottomRight->setPixelPosition(
             QPointF(std::trunc(centre.x() + HandleRadius), std::trunc(centre.y() + HandleRadius)));
     }
+}
 
+void QMyParametricEqPlot::requestReplot()
+{
+    if (replotHolds > 0) {
+        replotPending = true;
+        return;
+    }
+    replotPending = false;
     replot(QCustomPlot::rpRefreshHint);
+}
+
+void QMyParametricEqPlot::updateBand(int band)
+{
+    if (band < 0 || band >= bands.size() || band >= graphCount())
+        return;
+    computeBand(band);
+    requestReplot();
 }
 
 void QMyParametricEqPlot::updateAllBands()
 {
-    for (int i = 0; i < bands.size(); ++i)
-        updateBand(i);
+    bool computed = false;
+    for (int i = 0; i < bands.size(); ++i) {
+        if (i < graphCount()) {
+            computeBand(i);
+            computed = true;
+        }
+    }
+    if (computed)
+        requestReplot();
+}
+
+QMyParametricEqPlot::ReplotBatch::ReplotBatch(QMyParametricEqPlot *plot)
+    : m_plot(plot)
+{
+    if (m_plot)
+        ++m_plot->replotHolds;
+}
+
+QMyParametricEqPlot::ReplotBatch::~ReplotBatch()
+{
+    if (m_plot && --m_plot->replotHolds == 0)
+        m_plot->finishBatch();
+}
+
+void QMyParametricEqPlot::finishBatch()
+{
+    if (!replotPending)
+        return;
+    replotPending = false;
+    // Drawn into the plot's buffers now; the widget is painted with the
+    // rest of the window rather than at once on its own.
+    replot(QCustomPlot::rpQueuedRefresh);
 }
 
 void QMyParametricEqPlot::updateCursor()
@@ -408,12 +452,11 @@ void QMyParametricEqPlot::showContextMenu(QPoint pos)
 void QMyParametricEqPlot::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange) {
-        const bool enabled = isEnabled();
-        for (int i = 0; i < bandCount; ++i) {
+        for (int i = 0; i < bandCount; ++i)
             applyBandColours(i);
-            if (!enabled)
-                updateBand(i);
-        }
+        // Drawn at once in the disabled colours, with one replot.
+        if (!isEnabled())
+            updateAllBands();
     }
     QCustomPlot::changeEvent(event);
 }

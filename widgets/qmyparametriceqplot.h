@@ -14,11 +14,31 @@
 // 20 kHz. With the handles shown, each band can be dragged (frequency and
 // gain) and given a type from a context menu; user edits are announced by
 // eqChanged(), the setters stay silent.
+//
+// Every change replots at once, unless a ReplotBatch is open on the plot:
+// then the changes made while it is open are replotted once, when the last
+// batch closes, and the plot is painted with the window's next paint (a
+// refresh that changes many widgets paints them all together).
 class QMyParametricEqPlot : public QCustomPlot
 {
     Q_OBJECT
 
 public:
+    // Holds the plot's replots while it lives; the plot replots once when
+    // the last batch ends, if anything asked for a replot meanwhile, and
+    // leaves the painting to the next paint of the window.
+    class ReplotBatch
+    {
+    public:
+        explicit ReplotBatch(QMyParametricEqPlot *plot);
+        ~ReplotBatch();
+        ReplotBatch(const ReplotBatch &) = delete;
+        ReplotBatch &operator=(const ReplotBatch &) = delete;
+
+    private:
+        QMyParametricEqPlot *m_plot;
+    };
+
     explicit QMyParametricEqPlot(QWidget *parent = nullptr);
     ~QMyParametricEqPlot() override;
 
@@ -32,6 +52,7 @@ public:
     void setBandPen(int band, const QPen &pen, bool update = true);
     void setBandBrush(int band, const QBrush &brush, bool update = true);
 
+    // Recomputes the curve of one band, or of all bands, and replots once.
     void updateBand(int band);
     void updateAllBands();
     void updateCursor();
@@ -50,6 +71,12 @@ private slots:
 
 private:
     void applyBandColours(int band);
+    // The curve, cursor and handle of one band, without a replot.
+    void computeBand(int band);
+    // Replots now, or when the open batches end.
+    void requestReplot();
+    // The replot at the end of the last batch.
+    void finishBatch();
     QPointF bandPixel(const QMyParametricEq *band) const;
 
     QList<QMyParametricEq *> bands;
@@ -62,6 +89,8 @@ private:
     qint32 selectedBand;
     qint32 pointCount;
     qint32 bandCount;
+    int replotHolds = 0;
+    bool replotPending = false;
 };
 
 #endif // QMYPARAMETRICEQPLOT_H

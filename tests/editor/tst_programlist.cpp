@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <QButtonGroup>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -75,6 +76,45 @@ QString styleOf(const Rgba &c)
 
 // The marker of a byte that names no colour of the editor: no colour at all.
 const QString NeutralStyle = QStringLiteral("background-color:rgba(0,0,0,0);");
+
+// Counts the style changes each watched widget receives: a style sheet
+// written (even the same one again) re-polishes its widget.
+class StyleChangeCounter : public QObject
+{
+public:
+    void watch(QWidget *widget)
+    {
+        widget->installEventFilter(this);
+        counts.insert(widget, 0);
+    }
+    int count(QWidget *widget) const { return counts.value(widget); }
+    int total() const
+    {
+        int sum = 0;
+        for (int n : counts)
+            sum += n;
+        return sum;
+    }
+    void clear()
+    {
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            it.value() = 0;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange) {
+            const auto it = counts.find(watched);
+            if (it != counts.end())
+                ++it.value();
+        }
+        return false;
+    }
+
+private:
+    QHash<QObject *, int> counts;
+};
 
 } // namespace
 
@@ -277,6 +317,47 @@ private slots:
         for (int i = 0; i < 128; ++i) {
             const QString expected = i == 100 ? NeutralStyle : styleOf(keyColours()[keys[i % keys.size()]]);
             QCOMPARE(marker(i)->styleSheet(), expected);
+        }
+    }
+
+    // A refresh writes the style sheet of a marker whose colour changed and
+    // leaves the others alone, showing the same colours as before.
+    void refreshLeavesUnchangedMarkersAlone()
+    {
+        StyleChangeCounter counter;
+        for (int i = 0; i < 128; ++i)
+            counter.watch(marker(i));
+
+        // The counter sees a write of a style sheet, even of the same one.
+        marker(3)->setStyleSheet(marker(3)->styleSheet());
+        QVERIFY(counter.count(marker(3)) > 0);
+        counter.clear();
+
+        const QList<int> keys = keyColours().keys();
+        for (int i = 0; i < 128; ++i)
+            gPrograms.programs[i].color = uint8_t(keys[i % keys.size()]);
+        f->window().updateProgramLabels();
+        for (int i = 0; i < 128; ++i)
+            QVERIFY2(counter.count(marker(i)) > 0, qPrintable(QStringLiteral("marker %1 changed").arg(i)));
+        counter.clear();
+
+        // Nothing changed: no marker is touched, by the labels' refresh nor
+        // by the whole window's.
+        f->window().updateProgramLabels();
+        QCOMPARE(counter.total(), 0);
+        setCurrentProgram(42);
+        f->window().updateAll();
+        QCOMPARE(counter.total(), 0);
+
+        // One colour changed: that marker alone.
+        gPrograms.programs[42].color = 200;
+        f->window().updateAll();
+        for (int i = 0; i < 128; ++i)
+            QCOMPARE(counter.count(marker(i)) > 0, i == 42);
+        QCOMPARE(marker(42)->styleSheet(), NeutralStyle);
+        for (int i = 0; i < 128; ++i) {
+            if (i != 42)
+                QCOMPARE(marker(i)->styleSheet(), styleOf(keyColours()[keys[i % keys.size()]]));
         }
     }
 

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "qmydial.h"
+#include "qmykeyboard.h"
 #include "refreshsupport.h"
 #include "windowfixture.h"
 #include "zorformui.h"
@@ -51,6 +52,26 @@ public:
         return names;
     }
 
+    // Paint events received so far.
+    int total() const
+    {
+        int sum = 0;
+        for (int n : m_paints)
+            sum += n;
+        return sum;
+    }
+    // The widgets painted more than once, with their counts, but for those
+    // left out.
+    QStringList paintedMoreThanOnce(const QSet<QWidget *> &leftOut) const
+    {
+        QStringList out;
+        for (auto it = m_paints.cbegin(); it != m_paints.cend(); ++it)
+            if (it.value() > 1 && !leftOut.contains(it.key()))
+                out << QStringLiteral("%1(%2):%3")
+                           .arg(it.key()->objectName(), QString::fromLatin1(it.key()->metaObject()->className()))
+                           .arg(it.value());
+        return out;
+    }
     // How often the widget of that name was painted.
     int paints(const QString &name) const
     {
@@ -96,6 +117,15 @@ private:
         w().resize(2400, 1600);
         w().show();
         QVERIFY(QTest::qWaitForWindowExposed(&w()));
+    }
+
+    // The viewports of the three keyboards.
+    QSet<QWidget *> keyboardViews()
+    {
+        QSet<QWidget *> views;
+        for (QMyKeyboard *keyboard : {ui().rangeKeyboard1, ui().rangeKeyboard2, ui().rangeKeyboard3})
+            views.insert(keyboard->viewport());
+        return views;
     }
 
     // Paints everything that is waiting to be painted.
@@ -246,6 +276,37 @@ private slots:
         for (const QString &display : displays)
             QVERIFY2(recorder.paints(display) == 1,
                      qPrintable(QStringLiteral("%1 painted %2 times").arg(display).arg(recorder.paints(display))));
+    }
+
+    // A switch to a program that differs in everything paints nothing while
+    // the refresh runs (no display paints itself at once); the window's
+    // next paint then paints each widget once. (The keyboards' views take
+    // their scenes' changes in a queued call of their own, and may be
+    // painted once more; they are left out.)
+    void switchIsPaintedOnceAfterTheRefresh_data()
+    {
+        QTest::addColumn<QString>("page");
+        for (const char *page : {"editTab", "effectsTab", "organTab", "rotaryTab", "chorusReverbTab"})
+            QTest::newRow(page) << page;
+    }
+
+    void switchIsPaintedOnceAfterTheRefresh()
+    {
+        QFETCH(QString, page);
+        showLarge();
+        ui().centralTabWidget->setCurrentWidget(w().findChild<QWidget *>(page));
+        gCurrentProgramIdx = 20;
+        w().updateAll();
+        paint();
+
+        PaintRecorder recorder(ui().centralTabWidget);
+        gCurrentProgramIdx = 21;
+        w().updateAll();
+        QCOMPARE(recorder.total(), 0);
+        paint();
+        QVERIFY(recorder.total() > 0);
+        const QStringList twice = recorder.paintedMoreThanOnce(keyboardViews());
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QLatin1Char(' '))));
     }
 
     // A program that differs from the shown one in one byte repaints the

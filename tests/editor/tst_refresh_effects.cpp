@@ -412,6 +412,47 @@ private slots:
         QCOMPARE(replots.size(), oneRecomputation);
     }
 
+    // A whole refresh replots the plot once, also when the equaliser is
+    // switched on or off with it (the plot disabled or enabled as well), and
+    // the plot then holds the curves of the new program in the colours of
+    // its state.
+    void equaliserPlotReplotsOncePerWholeRefresh_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("on, stays on") << 1 << 1;
+        QTest::newRow("on to off") << 1 << 0;
+        QTest::newRow("off to on") << 0 << 1;
+        QTest::newRow("off, stays off") << 0 << 0;
+    }
+
+    void equaliserPlotReplotsOncePerWholeRefresh()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QMyParametricEqPlot *plot = ui().parametricEqPlot;
+        setByte(323, before);
+        w().updateAll();
+        QCOMPARE(plot->isEnabled(), before != 0);
+
+        QSignalSpy replots(plot, &QCustomPlot::beforeReplot);
+        setByte(323, after);
+        for (int b = 0; b < 4; ++b) {
+            setByte(324 + b, 4);
+            setU16(328 + 2 * b, 1000 + 3000 * b);
+            setU16(344 + 2 * b, 4000 + 2000 * b);
+            setU16(336 + 2 * b, 700 + 100 * b);
+        }
+        w().updateAll();
+        QCOMPARE(replots.size(), 1);
+        QCOMPARE(plot->isEnabled(), after != 0);
+        for (int b = 0; b < 4; ++b) {
+            verifyBandCurve(b, expectedCurve(hertz(1000 + 3000 * b), decibels(4000 + 2000 * b), quality(700 + 100 * b),
+                                             QMyParametricEq::PeakingFilter));
+            QCOMPARE(plot->graph(b)->pen().color() == QColor(Qt::lightGray), after == 0);
+        }
+    }
+
     // --- Modulation ---------------------------------------------------------
 
     // The controls each modulation type uses (M: enabled with modulation on,

@@ -2,8 +2,10 @@
 #define PAINTRECORDER_H
 
 #include <QBrush>
+#include <QEvent>
 #include <QLineF>
 #include <QList>
+#include <QObject>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -55,6 +57,22 @@ protected:
 private:
     QSize m_size;
     std::unique_ptr<RecordingPaintEngine> m_engine;
+};
+
+// Counts the paint events of the widgets it is installed on as an event
+// filter.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
 };
 
 #endif // PAINTRECORDER_H

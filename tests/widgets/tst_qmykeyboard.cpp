@@ -25,6 +25,7 @@ private slots:
     void selectNote_data();
     void selectNote();
     void selectionLastsUntilRedraw();
+    void redrawKeepsTheKeyItems();
     void rendering();
 };
 
@@ -260,6 +261,43 @@ void TestQMyKeyboard::selectionLastsUntilRedraw()
     keyboard.setLowKey(50);
     QCOMPARE(keyboard.keys().at(21)->brush().color(), QColor(Qt::lightGray));
     QCOMPARE(keyboard.keys().at(20)->brush().color(), QColor(Qt::lightGray));
+}
+
+// A redraw recolours the 128 key items in place: the same items, in the
+// same places, and no others in the scene.
+void TestQMyKeyboard::redrawKeepsTheKeyItems()
+{
+    QMyKeyboard keyboard;
+    const QList<QGraphicsRectItem *> items = keyboard.keys();
+    QList<QRectF> rects;
+    QList<qreal> depths;
+    for (QGraphicsRectItem *key : items) {
+        rects << key->rect();
+        depths << key->zValue();
+    }
+
+    keyboard.setLowKey(30);
+    keyboard.setHighKey(40);
+    keyboard.setEnabled(false);
+    keyboard.selectNote(35, 90);
+    keyboard.setEnabled(true);
+
+    QCOMPARE(keyboard.keys(), items);
+    QCOMPARE(keyboard.scene()->items().size(), 128);
+    for (int n = 0; n < 128; ++n) {
+        QGraphicsRectItem *key = keyboard.keys().at(n);
+        QCOMPARE(key->scene(), keyboard.scene());
+        QCOMPARE(key->rect(), rects.at(n));
+        QCOMPARE(key->zValue(), depths.at(n));
+        const bool black = QMyKeyboard::isBlackKey(n);
+        const bool inRange = n >= 30 && n <= 40;
+        const QColor fill = !inRange ? QColor(Qt::lightGray) : black ? QColor(Qt::black) : QColor(Qt::white);
+        const QColor outline = black && inRange ? QColor(Qt::black) : QColor(Qt::darkGray);
+        QCOMPARE(key->brush().color(), fill);
+        QCOMPARE(key->brush().style(), Qt::SolidPattern);
+        QCOMPARE(key->pen().color(), outline);
+        QCOMPARE(key->pen().widthF(), 1.0);
+    }
 }
 
 void TestQMyKeyboard::rendering()

@@ -25,20 +25,6 @@ QColor fillColour(QMyLed *led)
     return ops.size() == 1 ? ops.first().brush.color() : QColor();
 }
 
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 } // namespace
 
 class TestQMyLed : public QObject

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 
+#include "paintrecorder.h"
 #include "qmyparametriceqplot.h"
 
 using Eq = QMyParametricEq;
@@ -119,6 +120,9 @@ private slots:
     void typeMenuWithoutSelection();
 
     void disabledColours();
+    void oneReplotPerUpdate();
+    void batchReplotsOnceWithTheFinalCurves();
+    void batchLeavesThePaintToTheWindow();
 
 private:
     // A shown plot with four bands and visible handles, laid out.
@@ -832,6 +836,111 @@ void TestQMyParametricEqPlot::disabledColours()
     QCOMPARE(plot.graph(1)->pen().color(), QColor(Qt::cyan));
     QCOMPARE(plot.graph(1)->brush().color(), QColor(0, 255, 255, 20));
     QCOMPARE(plot.graph(1)->pen().width(), 2);
+}
+
+// Each update of the curves replots the plot once, whatever the number of
+// bands it recomputes.
+void TestQMyParametricEqPlot::oneReplotPerUpdate()
+{
+    QMyParametricEqPlot plot;
+    prepare(plot, 4);
+    QSignalSpy replots(&plot, &QCustomPlot::beforeReplot);
+
+    plot.updateAllBands();
+    QCOMPARE(replots.size(), 1);
+    replots.clear();
+
+    plot.setBandGain(2, 6.0, true);
+    QCOMPARE(replots.size(), 1);
+    replots.clear();
+
+    plot.setBandGain(2, 3.0, false);
+    QCOMPARE(replots.size(), 0);
+
+    // Disabled: all bands drawn in grey at once, in one replot.
+    plot.setEnabled(false);
+    QCOMPARE(replots.size(), 1);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(plot.graph(i)->pen().color(), QColor(Qt::lightGray));
+}
+
+// Inside a batch nothing is replotted; when the last batch ends the plot
+// replots once, with the curves of the bands' final values.
+void TestQMyParametricEqPlot::batchReplotsOnceWithTheFinalCurves()
+{
+    QMyParametricEqPlot plot;
+    prepare(plot, 4);
+    QSignalSpy replots(&plot, &QCustomPlot::beforeReplot);
+
+    {
+        const QMyParametricEqPlot::ReplotBatch nothingAsked(&plot);
+    }
+    QCOMPARE(replots.size(), 0);
+
+    {
+        const QMyParametricEqPlot::ReplotBatch outer(&plot);
+        for (int b = 0; b < 4; ++b) {
+            plot.setBandType(b, Eq::PeakingFilter, true);
+            plot.setBandFrequency(b, 100.0 * (b + 1), true);
+            plot.setBandGain(b, -6.0, true);
+        }
+        plot.setEnabled(false);
+        {
+            const QMyParametricEqPlot::ReplotBatch inner(&plot);
+            for (int b = 0; b < 4; ++b)
+                plot.setBandGain(b, 2.0 * (b + 1), false);
+            plot.updateAllBands();
+        }
+        QCOMPARE(replots.size(), 0);
+    }
+    QCOMPARE(replots.size(), 1);
+
+    for (int b = 0; b < 4; ++b) {
+        Eq reference;
+        reference.setType(Eq::PeakingFilter);
+        reference.setFrequency(100.0 * (b + 1));
+        reference.setGain(2.0 * (b + 1));
+        reference.setQ(bandsOf(plot).at(b)->q);
+        reference.computeCoefficients();
+        QCPGraph *g = plot.graph(b);
+        QCOMPARE(g->dataCount(), 100);
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(g->data()->at(i)->value, reference.magnitudeDb(g->data()->at(i)->key));
+        QCOMPARE(g->pen().color(), QColor(Qt::lightGray));
+    }
+
+    // Outside a batch the plot replots at once again.
+    plot.setBandGain(0, 1.0, true);
+    QCOMPARE(replots.size(), 2);
+}
+
+// A replot outside a batch paints the plot at once; the replot that ends a
+// batch is painted with the window's next paint, once.
+void TestQMyParametricEqPlot::batchLeavesThePaintToTheWindow()
+{
+    QMyParametricEqPlot plot;
+    prepare(plot, 4);
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    plot.installEventFilter(&counter);
+    QSignalSpy replots(&plot, &QCustomPlot::beforeReplot);
+
+    plot.setBandGain(1, 4.0, true);
+    QCOMPARE(replots.size(), 1);
+    QCOMPARE(counter.paints, 1);
+
+    counter.paints = 0;
+    {
+        const QMyParametricEqPlot::ReplotBatch batch(&plot);
+        plot.setBandGain(1, -4.0, true);
+        plot.setBandGain(2, 5.0, true);
+    }
+    QCOMPARE(replots.size(), 2);
+    QCOMPARE(counter.paints, 0);
+    QTRY_COMPARE(counter.paints, 1);
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 1);
+    QCOMPARE(replots.size(), 2);
 }
 
 QTEST_MAIN(TestQMyParametricEqPlot)

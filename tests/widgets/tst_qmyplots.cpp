@@ -301,24 +301,6 @@ void TestQMyPlots::adsrColours()
     QCOMPARE(polylines.first().pen.style(), Qt::SolidLine);
 }
 
-namespace {
-
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-} // namespace
-
 void TestQMyPlots::setterUpdateFlag()
 {
     // With update set the setter repaints at once; without it nothing is
