@@ -495,7 +495,10 @@ void ZorForm::setupEqPlot()
         fill.setAlpha(20);
         plot->setBandBrush(band, QBrush(fill, Qt::SolidPattern), false);
     }
-    plot->updateAllBands();
+    // New bands start from the plot's defaults; they take the current
+    // program's bands (the refresh before set-up had no bands to give them
+    // to) and are drawn once.
+    updateEqPlot();
 }
 
 int gmReverbCode(const Ui_ZorForm *ui, const QObject *dial)

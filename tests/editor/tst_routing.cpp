@@ -266,6 +266,39 @@ private slots:
         }
     }
 
+    void eqPlotShowsTheCurrentProgramOnceSetUp()
+    {
+        // As start-up runs it: the window refreshed first, the plot set up
+        // after. The curves must be those of the current program's bands, as
+        // the next refresh of the same program draws them.
+        TInsert &insert = gCurrentProgram->insert;
+        insert.eqOn = 1;
+        const uint8_t types[4] = {2, 4, 4, 3};
+        for (int b = 0; b < 4; ++b) {
+            insert.eqBandType[b] = types[b];
+            insert.eqFreq[b] = uint16_t(1500 + 4000 * b);
+            insert.eqQ[b] = uint16_t(6000 - 1000 * b);
+            insert.eqGain[b] = uint16_t(b % 2 ? 14000 : 2500);
+        }
+        QMyParametricEqPlot *plot = f->form().parametricEqPlot;
+        auto curves = [plot] {
+            QList<QList<double>> out;
+            for (int b = 0; b < plot->graphCount(); ++b) {
+                QList<double> values;
+                for (auto it = plot->graph(b)->data()->constBegin(); it != plot->graph(b)->data()->constEnd(); ++it)
+                    values.append(it->value);
+                out.append(values);
+            }
+            return out;
+        };
+        f->window().updateAll();
+        f->window().setupEqPlot();
+        const QList<QList<double>> afterSetUp = curves();
+        QCOMPARE(afterSetUp.size(), 4);
+        f->window().updateAll();
+        QCOMPARE(afterSetUp, curves());
+    }
+
 private:
     std::unique_ptr<WindowFixture> f;
 };
