@@ -45,18 +45,6 @@ QByteArray le32(uint32_t v)
     return b;
 }
 
-// The byte sum of bank bytes 0..65531, stored most significant byte first.
-void storeChecksum(QByteArray &bank)
-{
-    uint32_t sum = 0;
-    for (int i = 0; i < 65532; ++i)
-        sum += uint8_t(bank[i]);
-    bank[65532] = char(sum >> 24);
-    bank[65533] = char(sum >> 16);
-    bank[65534] = char(sum >> 8);
-    bank[65535] = char(sum);
-}
-
 // A bank as the module holds it: programs and set-up in a pattern, zero
 // reserved bytes, header "VMODULE" 0, version 1 1, 0 0 and its checksum.
 QByteArray handBank(int seed)
@@ -66,7 +54,7 @@ QByteArray handBank(int seed)
         bank[i] = char((i * 7 + seed * 13 + (i >> 9)) & 0xFF);
     const QByteArray header("VMODULE\0\x01\x01\0\0", 12);
     bank.replace(65520, 12, header);
-    storeChecksum(bank);
+    BankImages::storeChecksum(bank);
     return bank;
 }
 
@@ -374,19 +362,19 @@ void TestBankTransfers::flashImageOutcomes()
     QByteArray bank = handBank(4);
     if (bankFault == "magic") {
         bank[65526] = 'X';
-        storeChecksum(bank);
+        BankImages::storeChecksum(bank);
     } else if (bankFault == "terminator") {
         bank[65527] = 1;
-        storeChecksum(bank);
+        BankImages::storeChecksum(bank);
     } else if (bankFault == "zero") {
         bank[65531] = 1;
-        storeChecksum(bank);
+        BankImages::storeChecksum(bank);
     } else if (bankFault == "checksum") {
         bank[65535] = char(uint8_t(bank[65535]) + 1);
     } else if (bankFault == "version") {
         bank[65528] = 7;
         bank[65529] = 9;
-        storeChecksum(bank);
+        BankImages::storeChecksum(bank);
     }
     QByteArray catalogue = handCatalogue();
     if (catalogueFault) {
@@ -440,7 +428,7 @@ void TestBankTransfers::loadProgramsFromFlash()
     QByteArray bank = handBank(5);
     if (fault == "magic") {
         bank[65520] = 'W';
-        storeChecksum(bank);
+        BankImages::storeChecksum(bank);
     } else if (fault == "checksum") {
         bank[100] = char(uint8_t(bank[100]) ^ 1);
     } else if (fault == "nack") {
