@@ -344,9 +344,9 @@ void ZorForm::loadWavetable(QString fileName)
         break;
     case PickedFile::Result::TooLarge:
         prompts().warning(this, WarningTitle,
-                          QStringLiteral("This file is too large for a voice descriptor (at most %1 KB).\n"
+                          QStringLiteral("This file is too large for a voice descriptor (at most %1 MB).\n"
                                          "Nothing was loaded: choose a voice descriptor text.")
-                              .arg(LargestVoiceDescriptor / 1024));
+                              .arg(LargestVoiceDescriptor / (1024 * 1024)));
         updateVoiceNames();
         return;
     case PickedFile::Result::NotRegular:

@@ -30,7 +30,7 @@ namespace {
 
 const QString Warning = QStringLiteral("warning|Warning|");
 const QString DescriptorTooLarge = Warning
-    + QStringLiteral("This file is too large for a voice descriptor (at most 1024 KB).\n"
+    + QStringLiteral("This file is too large for a voice descriptor (at most 1 MB).\n"
                      "Nothing was loaded: choose a voice descriptor text.");
 
 const Kind AllKinds[] = {Kind::Fifo, Kind::Folder, Kind::DevZero, Kind::Sparse2GiB};
