@@ -53,6 +53,8 @@ private slots:
 
     void bankAndDescriptorFiles_data();
     void bankAndDescriptorFiles();
+    void descriptorAtItsLargestSize_data();
+    void descriptorAtItsLargestSize();
     void soundbankFiles_data();
     void soundbankFiles();
     void imageFiles_data();
@@ -160,6 +162,52 @@ void TestOddFiles::bankAndDescriptorFiles()
     QCOMPARE(bytesOf(&gPrograms, sizeof(gPrograms)), programs);
     QCOMPARE(bytesOf(&gProgramsFlash, sizeof(gProgramsFlash)), programsFlash);
     QCOMPARE(bytesOf(&gWavetable, sizeof(gWavetable)), catalogue);
+}
+
+void TestOddFiles::descriptorAtItsLargestSize_data()
+{
+    QTest::addColumn<int>("extra");
+    QTest::newRow("1 MB") << 0;
+    QTest::newRow("1 MB and one byte") << 1;
+}
+
+void TestOddFiles::descriptorAtItsLargestSize()
+{
+    QFETCH(int, extra);
+
+    // Four voices, then one long comment line without a line break up to
+    // the size.
+    constexpr int Largest = 1024 * 1024;
+    QByteArray text = BankImages::descriptor("Big", 3, 4) + '#';
+    text += QByteArray(Largest + extra - int(text.size()), 'x');
+    QCOMPARE(int(text.size()), Largest + extra);
+    const QString path = dir->filePath(QStringLiteral("voices.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text), qint64(text.size()));
+    }
+    const QByteArray catalogue = BankImages::wavetable();
+    rig->prompts.fileAnswers.enqueue(path);
+    rig->clearSent();
+
+    rig->form().actionLoadWavetableFromDisk->trigger();
+    WindowFixture::settle();
+
+    QVERIFY(rig->window().isEnabled());
+    if (extra == 0) {
+        QCOMPARE(rig->prompts.summary().size(), 1);
+        const QByteArray loaded = BankImages::wavetable();
+        const int count = BankImages::voiceCount(loaded, 3);
+        QVERIFY(count >= 4);
+        QCOMPARE(BankImages::voiceName(loaded, 3, count - 1), QByteArray("Big3"));
+        // Stored to the module with the programs' flash image.
+        QCOMPARE(rig->memories().programImage().mid(65536, 65536), loaded);
+    } else {
+        QCOMPARE(rig->prompts.summary().mid(1), QStringList{DescriptorTooLarge});
+        QVERIFY2(rig->codes().isEmpty(), qPrintable(QStringLiteral("%1 commands sent").arg(rig->codes().size())));
+        QCOMPARE(BankImages::wavetable(), catalogue);
+    }
 }
 
 void TestOddFiles::soundbankFiles_data()
