@@ -41,7 +41,6 @@ Result open(QFile &file, const QString &fileName, qint64 maxSize, QIODevice::Ope
     if (sizeChecked(info.size(), maxSize, fileName) != Result::Opened)
         return Result::TooLarge;
 
-    file.setFileName(fileName);
 #ifdef Q_OS_UNIX
     if (!fileName.startsWith(QLatin1Char(':'))) {
         // Opened without waiting, whatever the name now stands for, and
@@ -62,6 +61,7 @@ Result open(QFile &file, const QString &fileName, qint64 maxSize, QIODevice::Ope
         const int flags = ::fcntl(fd, F_GETFL);
         if (result == Result::Opened && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
             result = Result::CannotOpen;
+        file.setFileName(QString());
         if (result == Result::Opened && !file.open(fd, mode, QFileDevice::AutoCloseHandle))
             result = Result::CannotOpen;
         if (result != Result::Opened)
@@ -69,6 +69,7 @@ Result open(QFile &file, const QString &fileName, qint64 maxSize, QIODevice::Ope
         return result;
     }
 #endif
+    file.setFileName(fileName);
     if (!file.open(mode))
         return Result::CannotOpen;
     return sizeChecked(file.size(), maxSize, fileName) == Result::Opened ? Result::Opened

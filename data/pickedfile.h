@@ -30,9 +30,10 @@ enum class Result {
 constexpr qint64 NoLimit = std::numeric_limits<qint64>::max();
 
 // Opens `fileName` into `file` (closed first) for reading, with the extra
-// flags of `mode` (QIODevice::Text); `file` is open only on Opened. Qt
-// resources (names starting with ":") are opened as they are, after the
-// same size check.
+// flags of `mode` (QIODevice::Text); `file` is open only on Opened. The file
+// is opened through its descriptor, so `file` carries no name afterwards:
+// callers keep the name they picked. Qt resources (names starting with ":")
+// are opened by name, after the same size check.
 Result open(QFile &file, const QString &fileName, qint64 maxSize, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // For a file handed over already open: true when it is a regular file (not
