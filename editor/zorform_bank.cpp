@@ -16,6 +16,7 @@
 #include "atomicfile.h"
 #include "busyguard.h"
 #include "flashimageguard.h"
+#include "pickedfile.h"
 #include "programs.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
@@ -32,6 +33,13 @@ const QString FactoryVoiceDescriptor = QStringLiteral(":/WaveTableVoicesDescript
 
 constexpr qint64 BankSize = qint64(sizeof(TPrograms));
 
+// The largest voice descriptor text taken. The catalogue holds at most
+// 13 x 251 voices, one line each; written like the built-in descriptor (about
+// 64 bytes a line with its comments), a full catalogue takes some 210 KB.
+// 1 MB leaves room for any comments and spacing, and is read in a moment: a
+// larger file is no descriptor the catalogue could hold.
+constexpr qint64 LargestVoiceDescriptor = 1024 * 1024;
+
 // A bank image from a file or resource: exactly 65536 bytes, else a null
 // array (the reason only in the debug log).
 QByteArray readBankFile(const QString &fileName)
@@ -41,9 +49,10 @@ QByteArray readBankFile(const QString &fileName)
         qDebug() << "Error file size:" << file.size() << "sizeof(TPrograms):" << BankSize;
         return QByteArray();
     }
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a pipe or a device has no size to go by.
+    if (PickedFile::open(file, fileName, BankSize) != PickedFile::Result::Opened)
         return QByteArray();
-    const QByteArray data = file.readAll();
+    const QByteArray data = file.read(BankSize + 1);
     file.close();
     if (data.size() != BankSize) {
         qDebug() << "Error data.size():" << data.size();
@@ -325,8 +334,23 @@ void ZorForm::clearWavetable()
 
 void ZorForm::loadWavetable(QString fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Only a regular file of a descriptor's size: a pipe would block the
+    // window, and a device or a file without line breaks would be read as
+    // one endless line. A file that is too large is refused with a word; one
+    // that cannot be opened leaves everything as it was.
+    QFile file;
+    switch (PickedFile::open(file, fileName, LargestVoiceDescriptor, QIODevice::ReadOnly | QIODevice::Text)) {
+    case PickedFile::Result::Opened:
+        break;
+    case PickedFile::Result::TooLarge:
+        prompts().warning(this, WarningTitle,
+                          QStringLiteral("This file is too large for a voice descriptor (at most %1 MB).\n"
+                                         "Nothing was loaded: choose a voice descriptor text.")
+                              .arg(LargestVoiceDescriptor / (1024 * 1024)));
+        updateVoiceNames();
+        return;
+    case PickedFile::Result::NotRegular:
+    case PickedFile::Result::CannotOpen:
         updateVoiceNames();
         return;
     }

@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 #include "busyguard.h"
 #include "imageoperation.h"
 #include "moduleinfo.h"
+#include "pickedfile.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
 #include "zorsettings.h"
@@ -22,13 +25,23 @@ const char *const CriticalText =
     "Interrupting this process (power loss, shutdown, restart, or disconnection) may permanently damage the "
     "machine and render it inoperable.\n\nContinue?";
 
-// The controller-flash area a loader or application image goes into, as the
-// module identified itself at its connection. The writers refuse a larger
-// image; so is it refused here, before the module is restarted and before
-// the file is read into memory.
-uint32_t controllerAreaSize(ImageOperation operation)
+// The largest image of an operation. The loader, the application and the
+// DSP firmware go into controller-flash areas, as the module identified them
+// at its connection; their writers refuse a larger image, and so is it
+// refused here, before the module is restarted and before the file is read.
+// The PCM and parameter images are streamed, counted in 32 bits.
+qint64 largestImage(ImageOperation operation)
 {
-    return operation == ImageOperation::WriteApplication ? gModuleInfo.AppSize : gModuleInfo.LoaderSize;
+    switch (operation) {
+    case ImageOperation::WriteApplication:
+        return gModuleInfo.AppSize;
+    case ImageOperation::WriteLoader:
+        return gModuleInfo.LoaderSize;
+    case ImageOperation::WriteSamFirmware:
+        return gModuleInfo.SamSize;
+    default:
+        return std::numeric_limits<uint32_t>::max();
+    }
 }
 
 } // namespace
@@ -63,11 +76,13 @@ QString ImageWriter::findPort(const QStringList &names, const QString &text, con
 bool ImageWriter::acceptable(QIODevice &file, int operation, QMidiUtils &link)
 {
     const ImageOperation op = ImageOperation(operation);
+    if (file.isSequential())
+        return false;
+    if (file.size() > largestImage(op)) {
+        qDebug() << "size error:" << file.size() << "/" << largestImage(op);
+        return false;
+    }
     if (op == ImageOperation::WriteApplication || op == ImageOperation::WriteLoader) {
-        if (file.size() > qint64(controllerAreaSize(op))) {
-            qDebug() << "size error:" << file.size() << "/" << controllerAreaSize(op);
-            return false;
-        }
         QByteArray data = file.readAll();
         if (data.isEmpty())
             return false;
@@ -95,9 +110,17 @@ bool ImageWriter::write(const QString &dialogTitle, const QString &fileFilter, i
     ZorSettings::setSearchPath(info.path());
 
     // Only a regular file is opened: a folder cannot be read, and a device
-    // or a pipe could block or never end.
-    QFile file(fileName);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    // or a pipe could block or never end. A file larger than any image of
+    // its kind is refused before it is read.
+    QFile file;
+    switch (PickedFile::open(file, fileName, largestImage(ImageOperation(operation)))) {
+    case PickedFile::Result::Opened:
+        break;
+    case PickedFile::Result::TooLarge:
+        warn(QStringLiteral("Invalid file"));
+        return false;
+    case PickedFile::Result::NotRegular:
+    case PickedFile::Result::CannotOpen:
         warn(QStringLiteral("Cannot open file"));
         return false;
     }

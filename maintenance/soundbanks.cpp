@@ -14,6 +14,7 @@
 
 #include "busyguard.h"
 #include "flashimageguard.h"
+#include "pickedfile.h"
 #include "programs.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
@@ -132,8 +133,11 @@ SoundbankProcedures::Result SoundbankProcedures::install()
         return Result::Refused;
     ZorSettings::setSearchPath(QFileInfo(fileName).absolutePath());
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: a pipe would block the window. The bank image is
+    // streamed and the descriptor read is bounded, so no size is refused
+    // here; the file's own sizes are checked as it is read.
+    QFile file;
+    if (PickedFile::open(file, fileName, PickedFile::NoLimit) != PickedFile::Result::Opened) {
         warn(QStringLiteral("Cannot read Soundbank file"));
         return Result::Refused;
     }

@@ -18,6 +18,7 @@
 #include "imagechecks.h"
 #include "moduleinfo.h"
 #include "modulecommands.h"
+#include "pickedfile.h"
 
 namespace {
 
@@ -103,6 +104,28 @@ bool areaUsable(const FlashArea &area)
     return true;
 }
 
+// The rest of a controller image file, from where it stands, read only when
+// it fits its area: a pipe or a device (no size to check) and a file larger
+// than the area are refused before anything is read. An empty file gives an
+// empty image, without a log line.
+QByteArray readControllerImage(QFile &file, const FlashArea &area)
+{
+    qint64 left = 0;
+    if (!PickedFile::fitsFromHere(file, qint64(area.size), &left)) {
+        if (left > 0)
+            fitsArea(left, area);
+        return QByteArray();
+    }
+    if (left == 0)
+        return QByteArray();
+    QByteArray image = file.read(left);
+    if (image.size() != left) {
+        qDebug() << "read error:" << image.size() << "/" << left;
+        return QByteArray();
+    }
+    return image;
+}
+
 // The last steps of every controller image: erase the area, write the image
 // from its start, report the end.
 bool writeControllerImage(QMidiUtils &link, QByteArray &image, const FlashArea &area)
@@ -122,6 +145,9 @@ bool writeControllerImage(QMidiUtils &link, QByteArray &image, const FlashArea &
 bool writeDspImage(QMidiUtils &link, QFile *pFile, bool pcm)
 {
     if (!pFile || !link.isConnected())
+        return false;
+    // Streamed by its size: a pipe or a device has none.
+    if (!PickedFile::fitsFromHere(*pFile, PickedFile::NoLimit))
         return false;
     const QByteArray magic = pFile->read(ImageChecks::BankMagicSize);
     if (magic.isEmpty())
@@ -200,11 +226,9 @@ bool QMidiUtils::writeApplication(QFile *pFile, QString in, QString out)
     // its loader.
     if (!pFile)
         return false;
-    QByteArray image = pFile->readAll();
-    if (image.isEmpty())
-        return false;
     // The limit of the identification made before programming mode.
-    if (!fitsArea(image.size(), applicationArea()))
+    QByteArray image = readControllerImage(*pFile, applicationArea());
+    if (image.isEmpty())
         return false;
     if (!checkApplicationData(image)) {
         qDebug() << "error application file";
@@ -227,11 +251,9 @@ bool QMidiUtils::writeLoader(QFile *pFile)
     qDebug() << "writeLoader";
     if (!pFile || !isConnected())
         return false;
-    QByteArray image = pFile->readAll();
-    if (image.isEmpty())
-        return false;
     const FlashArea area = loaderArea();
-    if (!fitsArea(image.size(), area))
+    QByteArray image = readControllerImage(*pFile, area);
+    if (image.isEmpty())
         return false;
     if (!checkLoaderData(image)) {
         qDebug() << "error loader file";
@@ -247,11 +269,9 @@ bool QMidiUtils::writeSamFirmware(QFile *pFile)
     qDebug() << "writeSamFirmware";
     if (!pFile || !isConnected())
         return false;
-    QByteArray image = pFile->readAll();
-    if (image.isEmpty())
-        return false;
     const FlashArea area = samArea();
-    if (!fitsArea(image.size(), area))
+    QByteArray image = readControllerImage(*pFile, area);
+    if (image.isEmpty())
         return false;
     if (!checkSamFirmwareData(image)) {
         qDebug() << "error firmware file";

@@ -75,6 +75,8 @@ private slots:
     void refusedBeforeAnythingIsSent();
     void checksReadOnlyWhatTheyExamine_data();
     void checksReadOnlyWhatTheyExamine();
+    void controllerImageAtItsAreaSize_data();
+    void controllerImageAtItsAreaSize();
     void dspImageWrittenThenModuleRestarted_data();
     void dspImageWrittenThenModuleRestarted();
     void invalidDspImageRefusedByItsWriter();
@@ -243,7 +245,8 @@ void TestImageWriter::checksReadOnlyWhatTheyExamine()
     QFETCH(int, operation);
     QFETCH(bool, wholeFile);
 
-    // A DSP image of 8 MB, or an application filling a good part of its area.
+    // A PCM or parameter image of 8 MB, DSP firmware filling its area, or an
+    // application filling a good part of its area.
     const QString path = dir->filePath("image");
     qint64 size = 0;
     if (wholeFile) {
@@ -251,7 +254,8 @@ void TestImageWriter::checksReadOnlyWhatTheyExamine()
         QVERIFY(TestImages::writeFile(path, image));
         size = image.size();
     } else {
-        size = 8 * 1024 * 1024;
+        size = operation == Firmware ? qint64(gModuleInfo.SamSize) : 8 * 1024 * 1024;
+        QVERIFY(size > 0);
         QVERIFY(TestImages::writeBankFile(path, size));
     }
 
@@ -262,6 +266,48 @@ void TestImageWriter::checksReadOnlyWhatTheyExamine()
         QCOMPARE(f.bytesRead, size);
     else
         QVERIFY2(f.bytesRead <= 1, qPrintable(QString::number(f.bytesRead)));
+}
+
+void TestImageWriter::controllerImageAtItsAreaSize_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("loader, size of its area") << Loader << 0 << true;
+    QTest::newRow("loader, one byte more") << Loader << 1 << false;
+    QTest::newRow("application, size of its area") << App << 0 << true;
+    QTest::newRow("application, one byte more") << App << 1 << false;
+}
+
+void TestImageWriter::controllerImageAtItsAreaSize()
+{
+    QFETCH(int, operation);
+    QFETCH(int, extra);
+    QFETCH(bool, written);
+
+    // The area as the module identified it at its connection.
+    const SimulatedMemories::Area area =
+        operation == App ? rig->memories.layout().app : rig->memories.layout().loader;
+    QCOMPARE(operation == App ? gModuleInfo.AppSize : gModuleInfo.LoaderSize, area.size);
+    const int size = int(area.size) + extra;
+    const QByteArray image = TestImages::controllerImage(
+        operation == App ? TestImages::Controller::Application : TestImages::Controller::Loader, size, 3);
+    prompts->fileAnswers.enqueue(file("image.bin", image));
+    const QByteArray before = rig->memories.flashAt(area.address, area.size);
+
+    QCOMPARE(writer().write(QStringLiteral("Load file"), QStringLiteral("(*.bin)"), operation, true), written);
+
+    if (written) {
+        QCOMPARE(rig->memories.flashAt(area.address, area.size), image);
+        QVERIFY(prompts->ofKind(ScriptedPrompts::Warning).isEmpty());
+        QCOMPARE(window->messages.last(), QStringLiteral("Operation Succesful\nRestarting ..."));
+    } else {
+        QCOMPARE(prompts->summary(), QStringList({"open|Load file|(*.bin)", Warning + "Invalid file"}));
+        QVERIFY2(sent().isEmpty(), qPrintable(QString::number(sent().size()) + " commands sent"));
+        QCOMPARE(rig->memories.flashAt(area.address, area.size), before);
+        QVERIFY(window->widget.isEnabled());
+    }
 }
 
 void TestImageWriter::dspImageWrittenThenModuleRestarted_data()

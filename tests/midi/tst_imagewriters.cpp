@@ -11,8 +11,11 @@
 
 #include <cstring>
 
+#include <fcntl.h>
+
 #include "debuglog.h"
 #include "memoryrig.h"
+#include "oddfiles.h"
 #include "moduleinfo.h"
 #include "privatesettings.h"
 #include "testimages.h"
@@ -191,6 +194,8 @@ private slots:
     void controllerWriteFails_data();
     void controllerWriteFails();
     void readsFromWhereTheFileStands();
+    void oddFilesRefusedBeforeReading_data();
+    void oddFilesRefusedBeforeReading();
 
     void pcmFourBytes();
     void chipErasePauseRunsThroughFrames();
@@ -902,6 +907,97 @@ void TestImageWriters::dspWriteMemoryDoesNotGrow()
     qDebug() << "heap growth while writing 1 MB:" << growth[0] << "8 MB:" << growth[1];
     QVERIFY2(growth[1] < 1 << 20, qPrintable(QString::number(growth[1])));
     QVERIFY2(growth[1] - growth[0] < 256 * 1024, qPrintable(QStringLiteral("%1 %2").arg(growth[0]).arg(growth[1])));
+}
+
+// ------------------------------------------------------------ odd files
+
+namespace {
+
+// A file whose reads are counted.
+class CountingFile : public QFile
+{
+public:
+    using QFile::QFile;
+    qint64 bytesRead = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = QFile::readData(data, maxSize);
+        if (n > 0)
+            bytesRead += n;
+        return n;
+    }
+};
+
+} // namespace
+
+void TestImageWriters::oddFilesRefusedBeforeReading_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<int>("kind");
+    // What the writer may read: nothing, or the four bytes of the magic of a
+    // streamed image, which a file of zeros does not have.
+    QTest::addColumn<int>("mayRead");
+    QTest::addColumn<QString>("sizeError");
+
+    const OddFiles::Kind kinds[] = {OddFiles::Kind::Fifo, OddFiles::Kind::DevZero, OddFiles::Kind::Sparse2GiB};
+    for (OddFiles::Kind k : kinds) {
+        const bool large = k == OddFiles::Kind::Sparse2GiB;
+        for (const char *writer : {"loader", "application", "DSP firmware"})
+            QTest::addRow("%s, %s", writer, OddFiles::name(k)) << writer << int(k) << 0 << QString(large ? writer : "");
+        for (const char *writer : {"PCM", "parameters"})
+            QTest::addRow("%s, %s", writer, OddFiles::name(k)) << writer << int(k) << (large ? 4 : 0) << QString();
+    }
+}
+
+void TestImageWriters::oddFilesRefusedBeforeReading()
+{
+    QFETCH(QString, writer);
+    QFETCH(int, kind);
+    QFETCH(int, mayRead);
+    QFETCH(QString, sizeError);
+    const OddFiles::Kind k = OddFiles::Kind(kind);
+
+    Rig rig;
+    installChipErase(rig, 0);
+    QTemporaryDir dir;
+    const QString path = OddFiles::make(k, dir.path(), QStringLiteral("image"));
+    QVERIFY2(!path.isEmpty(), OddFiles::name(k));
+
+    // The file as a caller hands it over, open. A pipe's read end is opened
+    // without waiting and has no writer: a read sees its end at once.
+    CountingFile file(path);
+    if (k == OddFiles::Kind::Fifo) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QVERIFY(file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle));
+    } else {
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    }
+    DebugLog log;
+
+    bool written = true;
+    if (writer == "loader")
+        written = write(rig.link, Loader, &file);
+    else if (writer == "application")
+        written = write(rig.link, Application, &file);
+    else if (writer == "DSP firmware")
+        written = write(rig.link, SamFirmware, &file);
+    else if (writer == "PCM")
+        written = rig.link.writePcm(&file);
+    else
+        written = rig.link.writeParameters(&file);
+
+    QVERIFY(!written);
+    QVERIFY2(file.bytesRead <= mayRead, qPrintable(QString::number(file.bytesRead) + " bytes read"));
+    QVERIFY2(rig.module().commands().isEmpty(),
+             qPrintable(QString::number(rig.module().commands().size()) + " commands sent"));
+    if (!sizeError.isEmpty()) {
+        const Kind area = sizeError == "loader" ? Loader : sizeError == "application" ? Application : SamFirmware;
+        QCOMPARE(log.matching("size error:"),
+                 QStringList{QStringLiteral("size error: %1 / %2").arg(OddFiles::SparseSize).arg(rig.area(area).size)});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImageWriters)

@@ -1,0 +1,46 @@
+#ifndef PICKEDFILE_H
+#define PICKEDFILE_H
+
+// Opening a file the user picked in a file dialog, for reading.
+//
+// A file dialog offers whatever the file system holds: a folder, a named
+// pipe, a device such as /dev/zero, or a file far larger than anything the
+// editor can take. A pipe blocks its reader until a writer comes, a device
+// never ends, and a huge file read whole freezes the window and takes its
+// size in memory. So a picked file is opened only when it is a regular file
+// of at most the largest size a valid file of its kind can have, and the
+// check is made on the opened file itself, so that nothing put in its place
+// meanwhile gets past it. Nothing is read.
+
+#include <QFile>
+#include <QString>
+
+#include <limits>
+
+namespace PickedFile {
+
+enum class Result {
+    Opened,
+    NotRegular,   // missing, a folder, a pipe, a device, a socket
+    TooLarge,     // a regular file larger than the limit
+    CannotOpen,   // a regular file the system would not open (permissions)
+};
+
+// No limit, for files that are streamed rather than read whole.
+constexpr qint64 NoLimit = std::numeric_limits<qint64>::max();
+
+// Opens `fileName` into `file` (closed first) for reading, with the extra
+// flags of `mode` (QIODevice::Text); `file` is open only on Opened. The file
+// is opened through its descriptor, so `file` carries no name afterwards:
+// callers keep the name they picked. Qt resources (names starting with ":")
+// are opened by name, after the same size check.
+Result open(QFile &file, const QString &fileName, qint64 maxSize, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// For a file handed over already open: true when it is a regular file (not
+// a pipe or a device, which have no size to check) and holds at most
+// `maxSize` bytes from where it stands. `remaining` receives that count.
+bool fitsFromHere(const QFileDevice &file, qint64 maxSize, qint64 *remaining = nullptr);
+
+} // namespace PickedFile
+
+#endif // PICKEDFILE_H
