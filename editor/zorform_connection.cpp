@@ -6,6 +6,7 @@
 #include <QDebug>
 
 #include "busyguard.h"
+#include "midiports.h"
 #include "moduleinfo.h"
 #include "programs.h"
 #include "qmidiutils.h"
@@ -21,8 +22,10 @@ constexpr int ConnectionSteps = 6;
 
 QPair<QString, QString> ZorForm::chooseMidiPorts()
 {
-    const QStringList inputs = gMidiUtils->midiIn.getPortNames();
-    const QStringList outputs = gMidiUtils->midiOut.getPortNames();
+    // The editor's own ports are listed while the link is open; choosing one
+    // would connect the editor to itself.
+    const QStringList inputs = MidiPorts::withoutEditorPorts(gMidiUtils->midiIn.getPortNames());
+    const QStringList outputs = MidiPorts::withoutEditorPorts(gMidiUtils->midiOut.getPortNames());
 
     // Only a name stored earlier, exactly as stored, is preselected.
     const int outputIndex = ZorSettings::hasMidiOutPort() ? outputs.indexOf(ZorSettings::midiOutPort()) : -1;

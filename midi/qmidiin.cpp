@@ -8,7 +8,7 @@
 
 QMidiIn::QMidiIn(QObject *parent)
     : QObject(parent),
-      midiIn(MidiBackend::current()->createInput("RtMidi Input Client", 100))
+      midiIn(MidiBackend::current()->createInput(MidiPorts::InputClientName, 100))
 {
     // Whole command frames (up to 37,459 bytes) must arrive in one message.
     midiIn->setBufferSize(65536, 4);
@@ -28,7 +28,7 @@ QStringList QMidiIn::getPortNames()
 
 void QMidiIn::openPort(unsigned int index)
 {
-    MidiPorts::openPort(*midiIn, index, "RtMidi Input");
+    MidiPorts::openPort(*midiIn, index, MidiPorts::InputPortName);
 }
 
 void QMidiIn::closePort()

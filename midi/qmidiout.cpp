@@ -5,7 +5,7 @@
 
 QMidiOut::QMidiOut(QObject *parent)
     : QObject(parent),
-      midiOut(MidiBackend::current()->createOutput("RtMidi Output Client"))
+      midiOut(MidiBackend::current()->createOutput(MidiPorts::OutputClientName))
 {
 }
 
@@ -18,7 +18,7 @@ QStringList QMidiOut::getPortNames()
 
 void QMidiOut::openPort(unsigned int index)
 {
-    MidiPorts::openPort(*midiOut, index, "RtMidi Output");
+    MidiPorts::openPort(*midiOut, index, MidiPorts::OutputPortName);
 }
 
 void QMidiOut::closePort()

@@ -62,6 +62,21 @@ void QMyAdsrPlot::setRelease(uchar time, uchar level, bool update)
     setPoint(Release, time, level, update);
 }
 
+QPolygonF QMyAdsrPlot::drawnPoints() const
+{
+    const int w = width();
+    const int h = height();
+    QPolygonF points;
+    // Each time is a segment length added to the running x.
+    const int third = w / 3;
+    double x = 0;
+    for (int j = Start; j <= Release; ++j) {
+        x = std::trunc(third * m_points[j].x() + x);
+        points << QPointF(x, std::trunc(h - h * m_points[j].y()));
+    }
+    return points;
+}
+
 void QMyAdsrPlot::paintEvent(QPaintEvent *)
 {
     const int w = width();
@@ -74,14 +89,9 @@ void QMyAdsrPlot::paintEvent(QPaintEvent *)
 
     paintPlotBackground(painter, *this);
 
-    // Pixel points: each time is a segment length added to the running x.
-    const int third = w / 3;
-    double x = 0;
-    for (int j = Start; j <= Release; ++j) {
-        x = std::trunc(third * m_points[j].x() + x);
-        const double y = std::trunc(h - h * m_points[j].y());
-        m_pixelPoints[j] = QPointF(x, y);
-    }
+    const QPolygonF drawn = drawnPoints();
+    for (int j = Start; j <= Release; ++j)
+        m_pixelPoints[j] = drawn[j];
 
     const QColor highlight = pal.color(QPalette::Active, QPalette::Highlight);
     const QColor disabledText = pal.color(QPalette::Disabled, QPalette::ButtonText);

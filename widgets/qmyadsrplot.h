@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QPolygonF>
 #include <QWidget>
 
 // A small envelope graph through five points. Each point's time is the
@@ -31,6 +32,10 @@ public:
     void setDecay(uchar time, uchar level, bool update = true);
     void setSustain(uchar time, uchar level, bool update = true);
     void setRelease(uchar time, uchar level, bool update = true);
+
+    // What the display shows: the five points Start .. Release the envelope
+    // is drawn through, in pixels of the widget at its current size.
+    QPolygonF drawnPoints() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

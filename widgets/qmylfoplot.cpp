@@ -59,10 +59,57 @@ void QMyLfoPlot::setShape(LfoShape shape, bool update)
         repaint();
 }
 
-void QMyLfoPlot::paintEvent(QPaintEvent *)
+QPolygonF QMyLfoPlot::drawnCurve() const
 {
     const int W = width() - 1;
     const int H = height() - 1;
+
+    const double dx = W * m_delay * 0.25;
+    const int mid = H / 2;
+    const double amp = H / 3.0 * m_depth;
+    const double cycles = m_cycleCount * m_rate + 1;
+    const double period = W / cycles;
+
+    // Screen y grows downwards, so every shape swings down first.
+    QPolygonF curve;
+    curve << QPointF(0, mid) << QPointF(dx, mid);
+
+    switch (m_shape) {
+    case LfoSquare: {
+        const int a = static_cast<int>(amp);
+        double y = mid + a;
+        double x = dx;
+        while (x < 2 * W) {
+            curve << QPointF(x, y);
+            x += period / 2;
+            curve << QPointF(x, y);
+            y = 2 * mid - y;
+        }
+        break;
+    }
+    case LfoTriangle: {
+        const int a = static_cast<int>(amp);
+        double x = dx + period / 4;
+        double y = mid + a;
+        curve << QPointF(x, y);
+        while (x < 2 * W) {
+            curve << QPointF(x, y);
+            y = 2 * mid - y;
+            x += period / 2;
+        }
+        break;
+    }
+    case LfoSine:
+    default:
+        for (int i = 0; i < W; ++i)
+            curve << QPointF(dx + i, mid + amp * std::sin(2 * M_PI * cycles * i / W));
+        break;
+    }
+    return curve;
+}
+
+void QMyLfoPlot::paintEvent(QPaintEvent *)
+{
     const bool enabled = isEnabled();
     const QPalette pal = QApplication::palette();
 
@@ -76,48 +123,10 @@ void QMyLfoPlot::paintEvent(QPaintEvent *)
                         2, Qt::SolidLine));
     painter.setBrush(Qt::NoBrush);
 
-    const double dx = W * m_delay * 0.25;
-    const int mid = H / 2;
-    const double amp = H / 3.0 * m_depth;
-    const double cycles = m_cycleCount * m_rate + 1;
-    const double period = W / cycles;
-
-    // Screen y grows downwards, so every shape swings down first.
-    QPainterPath path(QPointF(0, mid));
-    path.lineTo(dx, mid);
-
-    switch (m_shape) {
-    case LfoSquare: {
-        const int a = static_cast<int>(amp);
-        double y = mid + a;
-        double x = dx;
-        while (x < 2 * W) {
-            path.lineTo(x, y);
-            x += period / 2;
-            path.lineTo(x, y);
-            y = 2 * mid - y;
-        }
-        break;
-    }
-    case LfoTriangle: {
-        const int a = static_cast<int>(amp);
-        double x = dx + period / 4;
-        double y = mid + a;
-        path.lineTo(x, y);
-        while (x < 2 * W) {
-            path.lineTo(x, y);
-            y = 2 * mid - y;
-            x += period / 2;
-        }
-        break;
-    }
-    case LfoSine:
-    default:
-        for (int i = 0; i < W; ++i)
-            path.lineTo(dx + i, mid + amp * std::sin(2 * M_PI * cycles * i / W));
-        break;
-    }
-
+    const QPolygonF curve = drawnCurve();
+    QPainterPath path(curve.first());
+    for (qsizetype i = 1; i < curve.size(); ++i)
+        path.lineTo(curve[i]);
     painter.drawPath(path);
 
     // Frame.

@@ -1,6 +1,7 @@
 #ifndef QMYLFOPLOT_H
 #define QMYLFOPLOT_H
 
+#include <QPolygonF>
 #include <QWidget>
 
 // A graph of a few cycles of an LFO wave: a flat delay, then a triangle,
@@ -26,6 +27,13 @@ public:
     void setRate(double rate, bool update = true);
     // Unknown shapes are drawn as a sine.
     void setShape(LfoShape shape, bool update = true);
+
+    // What the display shows: the shape it draws, and the points of the
+    // curve in pixels of the widget at its current size, from the flat start
+    // at the left edge on (points beyond the right edge are clipped when
+    // painted).
+    LfoShape shape() const { return m_shape; }
+    QPolygonF drawnCurve() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

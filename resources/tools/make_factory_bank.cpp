@@ -46,12 +46,12 @@ enum Family : uint8_t {
     Brass = 6, SaxFlute = 7, Pad = 8, Synth = 9, Ethnic = 10, BassFx = 11, Drumset = 12,
 };
 
-// A voice of the built-in catalogue: its family and a number that picks one
-// of the family's voices (taken modulo the family's voice count).
+// A voice of the built-in catalogue: the family it is listed in and its name
+// there, as the editor shows it (names longer than 14 bytes are cut).
 struct Voice
 {
     uint8_t family;
-    uint8_t pch;
+    const char *name;
 };
 
 struct SinglePatch
@@ -111,144 +111,144 @@ struct SingleGroup
 
 const SingleGroup singleGroups[] = {
     {0, Blue, {
-        {"Grand Piano",    {Piano, 0}, 64, 64, 64, 127, 0, 30, 0, Room2, -1, FxNone},
-        {"Bright Piano",   {Piano, 1}, 64, 64, 64, 127, 0, 25, 0, Room1, -1, FxNone},
-        {"Stage Grand",    {Piano, 2}, 64, 64, 64, 120, 0, 35, 10, Hall1, 0, FxNone},
-        {"Honky Tonk",     {Piano, 3}, 64, 64, 64, 127, 0, 25, 20, Room1, 1, FxNone},
-        {"Suitcase EP",    {Piano, 4}, 64, 64, 70, 110, 0, 30, 0, Room2, -1, FxTremolo},
-        {"FM Piano",       {Piano, 5}, 64, 64, 64, 127, 0, 30, 40, Plate, 0, FxNone},
-        {"Harpsichord",    {Piano, 6}, 64, 64, 60, 127, 0, 40, 0, Theatre, -1, FxNone},
-        {"Funky Clav",     {Piano, 7}, 64, 64, 56, 127, 0, 15, 0, Room1, -1, FxWah | FxCompressor},
+        {"Grand Piano",    {Piano, "Grand Piano"}, 64, 64, 64, 127, 0, 30, 0, Room2, -1, FxNone},
+        {"Bright Piano",   {Piano, "Bright Piano"}, 64, 64, 64, 127, 0, 25, 0, Room1, -1, FxNone},
+        {"Stage Grand",    {Piano, "Stage Piano"}, 64, 64, 64, 120, 0, 35, 10, Hall1, 0, FxNone},
+        {"Honky Tonk",     {Piano, "Honky-Tonk"}, 64, 64, 64, 127, 0, 25, 20, Room1, 1, FxNone},
+        {"Suitcase EP",    {Piano, "Electric Piano"}, 64, 64, 70, 110, 0, 30, 0, Room2, -1, FxTremolo},
+        {"FM Piano",       {Piano, "FM Piano"}, 64, 64, 64, 127, 0, 30, 40, Plate, 0, FxNone},
+        {"Harpsichord",    {Piano, "Harpsichord"}, 64, 64, 60, 127, 0, 40, 0, Theatre, -1, FxNone},
+        {"Funky Clav",     {Piano, "Clavi"}, 64, 64, 56, 127, 0, 15, 0, Room1, -1, FxWah | FxCompressor},
     }},
     {8, Cyan, {
-        {"Celesta",        {Chrom, 8}, 64, 64, 72, 127, 0, 45, 0, Hall1, -1, FxNone},
-        {"Glockenspiel",   {Chrom, 9}, 64, 64, 70, 127, 0, 40, 0, Hall1, -1, FxNone},
-        {"Music Box",      {Chrom, 10}, 64, 64, 80, 120, 0, 50, 20, Cathedral, 0, FxNone},
-        {"Vibraphone",     {Chrom, 11}, 64, 64, 72, 127, 0, 35, 0, Plate, -1, FxTremolo},
-        {"Marimba",        {Chrom, 12}, 64, 60, 64, 127, 0, 30, 0, Room2, -1, FxNone},
-        {"Xylophone",      {Chrom, 13}, 64, 60, 60, 127, 0, 30, 0, Room2, -1, FxNone},
-        {"Tubular Bells",  {Chrom, 14}, 64, 64, 80, 127, 0, 55, 0, Cathedral, -1, FxNone},
-        {"Dulcimer",       {Chrom, 15}, 64, 64, 64, 127, 0, 35, 15, Theatre, 1, FxNone},
+        {"Celesta",        {Chrom, "Celesta"}, 64, 64, 72, 127, 0, 45, 0, Hall1, -1, FxNone},
+        {"Glockenspiel",   {Chrom, "Glockenspiel"}, 64, 64, 70, 127, 0, 40, 0, Hall1, -1, FxNone},
+        {"Music Box",      {Chrom, "Music Box"}, 64, 64, 80, 120, 0, 50, 20, Cathedral, 0, FxNone},
+        {"Vibraphone",     {Chrom, "Vibraphone"}, 64, 64, 72, 127, 0, 35, 0, Plate, -1, FxTremolo},
+        {"Marimba",        {Chrom, "Marimba"}, 64, 60, 64, 127, 0, 30, 0, Room2, -1, FxNone},
+        {"Xylophone",      {Chrom, "Xylophone"}, 64, 60, 60, 127, 0, 30, 0, Room2, -1, FxNone},
+        {"Tubular Bells",  {Chrom, "Tubular Bells"}, 64, 64, 80, 127, 0, 55, 0, Cathedral, -1, FxNone},
+        {"Dulcimer",       {Chrom, "Dulcimer"}, 64, 64, 64, 127, 0, 35, 15, Theatre, 1, FxNone},
     }},
     {24, DarkRed, {
-        {"Church Organ",   {Organ, 19}, 64, 64, 80, 127, 0, 70, 0, Cathedral, -1, FxNone},
-        {"Chapel Organ",   {Organ, 19}, 64, 64, 72, 110, 0, 50, 0, Theatre, -1, FxNone},
-        {"Reed Organ",     {Organ, 20}, 64, 64, 64, 120, 0, 35, 0, Room2, -1, FxNone},
-        {"Percussive Org", {Organ, 17}, 64, 64, 64, 127, 0, 30, 30, Room2, 2, FxRotary},
-        {"Accordion",      {Accordion, 21}, 64, 64, 64, 127, 0, 30, 0, Room2, -1, FxNone},
-        {"Musette",        {Accordion, 21}, 64, 64, 64, 127, 0, 30, 50, Room2, 2, FxNone},
-        {"Blues Harp",     {Accordion, 22}, 64, 64, 64, 120, 0, 25, 0, Room1, -1, FxOverdrive},
-        {"Bandoneon",      {Accordion, 23}, 64, 64, 64, 120, 0, 35, 0, Theatre, -1, FxNone},
+        {"Church Organ",   {Organ, "Church Organ"}, 64, 64, 80, 127, 0, 70, 0, Cathedral, -1, FxNone},
+        {"Chapel Organ",   {Organ, "Chapel Organ"}, 64, 64, 72, 110, 0, 50, 0, Theatre, -1, FxNone},
+        {"Reed Organ",     {Organ, "Reed Organ"}, 64, 64, 64, 120, 0, 35, 0, Room2, -1, FxNone},
+        {"Percussive Org", {Organ, "Percussive Org"}, 64, 64, 64, 127, 0, 30, 30, Room2, 2, FxRotary},
+        {"Accordion",      {Accordion, "Accordion"}, 64, 64, 64, 127, 0, 30, 0, Room2, -1, FxNone},
+        {"Musette",        {Accordion, "Musette"}, 64, 64, 64, 127, 0, 30, 50, Room2, 2, FxNone},
+        {"Blues Harp",     {Accordion, "Blues Harp"}, 64, 64, 64, 120, 0, 25, 0, Room1, -1, FxOverdrive},
+        {"Bandoneon",      {Accordion, "Bandoneon"}, 64, 64, 64, 120, 0, 35, 0, Theatre, -1, FxNone},
     }},
     {32, DarkYellow, {
-        {"Nylon Guitar",   {Guitar, 24}, 64, 64, 64, 127, 0, 30, 0, Room2, -1, FxNone},
-        {"Steel Guitar",   {Guitar, 25}, 64, 64, 64, 127, 0, 30, 20, Room2, 0, FxNone},
-        {"Jazz Guitar",    {Guitar, 26}, 64, 64, 64, 105, 0, 25, 0, Room1, -1, FxCompressor},
-        {"Clean Guitar",   {Guitar, 27}, 64, 64, 64, 127, 0, 30, 0, Room2, -1, FxChorus},
-        {"Muted Guitar",   {Guitar, 28}, 64, 56, 56, 120, 0, 20, 0, Room1, -1, FxCompressor},
-        {"Overdrive Gtr",  {Guitar, 29}, 64, 64, 64, 127, 0, 25, 0, Theatre, -1, FxOverdrive | FxDelay},
-        {"Distortion Gtr", {Guitar, 30}, 64, 64, 64, 127, 0, 25, 0, Theatre, -1, FxDistortion | FxDelay},
-        {"Harmonics",      {Guitar, 31}, 64, 64, 80, 127, 0, 45, 0, Hall1, -1, FxDelay},
+        {"Nylon Guitar",   {Guitar, "Nylon Guitar"}, 64, 64, 64, 127, 0, 30, 0, Room2, -1, FxNone},
+        {"Steel Guitar",   {Guitar, "Steel Guitar"}, 64, 64, 64, 127, 0, 30, 20, Room2, 0, FxNone},
+        {"Jazz Guitar",    {Guitar, "Jazz Guitar"}, 64, 64, 64, 105, 0, 25, 0, Room1, -1, FxCompressor},
+        {"Clean Guitar",   {Guitar, "Clean Guitar"}, 64, 64, 64, 127, 0, 30, 0, Room2, -1, FxChorus},
+        {"Muted Guitar",   {Guitar, "Muted Guitar"}, 64, 56, 56, 120, 0, 20, 0, Room1, -1, FxCompressor},
+        {"Overdrive Gtr",  {Guitar, "Overdrive Gtr"}, 64, 64, 64, 127, 0, 25, 0, Theatre, -1, FxOverdrive | FxDelay},
+        {"Distortion Gtr", {Guitar, "Distortion Gtr"}, 64, 64, 64, 127, 0, 25, 0, Theatre, -1, FxDistortion | FxDelay},
+        {"Harmonics",      {Guitar, "Gtr Harmonics"}, 64, 64, 80, 127, 0, 45, 0, Hall1, -1, FxDelay},
     }},
     {40, DarkBlue, {
-        {"Acoustic Bass",  {BassFx, 32}, 64, 64, 64, 110, 0, 10, 0, Room1, -1, FxNone},
-        {"Finger Bass",    {BassFx, 33}, 64, 64, 64, 115, 0, 10, 0, Room1, -1, FxCompressor},
-        {"Pick Bass",      {BassFx, 34}, 64, 64, 64, 127, 0, 10, 0, Room1, -1, FxCompressor},
-        {"Fretless Bass",  {BassFx, 35}, 64, 64, 64, 110, 0, 15, 20, Room1, 1, FxChorus},
-        {"Slap Bass",      {BassFx, 36}, 64, 64, 64, 127, 0, 10, 0, Room1, -1, FxCompressor},
-        {"Slap Bass 2",    {BassFx, 37}, 64, 64, 64, 127, 0, 10, 0, Room1, -1, FxNone},
-        {"Synth Bass",     {BassFx, 38}, 64, 64, 60, 100, 40, 5, 0, Room1, -1, FxNone},
-        {"Acid Bass",      {BassFx, 39}, 64, 50, 60, 80, 90, 5, 0, Room1, -1, FxHqDistortion},
+        {"Acoustic Bass",  {BassFx, "Acoustic Bass"}, 64, 64, 64, 110, 0, 10, 0, Room1, -1, FxNone},
+        {"Finger Bass",    {BassFx, "Finger Bass"}, 64, 64, 64, 115, 0, 10, 0, Room1, -1, FxCompressor},
+        {"Pick Bass",      {BassFx, "Pick Bass"}, 64, 64, 64, 127, 0, 10, 0, Room1, -1, FxCompressor},
+        {"Fretless Bass",  {BassFx, "Fretless Bass"}, 64, 64, 64, 110, 0, 15, 20, Room1, 1, FxChorus},
+        {"Slap Bass",      {BassFx, "Slap Bass"}, 64, 64, 64, 127, 0, 10, 0, Room1, -1, FxCompressor},
+        {"Slap Bass 2",    {BassFx, "Slap Bass 2"}, 64, 64, 64, 127, 0, 10, 0, Room1, -1, FxNone},
+        {"Synth Bass",     {BassFx, "Synth Bass"}, 64, 64, 60, 100, 40, 5, 0, Room1, -1, FxNone},
+        {"Acid Bass",      {BassFx, "Acid Bass"}, 64, 50, 60, 80, 90, 5, 0, Room1, -1, FxHqDistortion},
     }},
     {48, DarkGreen, {
-        {"Violin",         {StringChoir, 40}, 70, 64, 70, 127, 0, 40, 0, Hall1, -1, FxNone},
-        {"Viola",          {StringChoir, 41}, 70, 64, 70, 120, 0, 40, 0, Hall1, -1, FxNone},
-        {"Cello",          {StringChoir, 42}, 70, 64, 70, 115, 0, 40, 0, Hall1, -1, FxNone},
-        {"Contrabass",     {StringChoir, 43}, 68, 64, 66, 105, 0, 35, 0, Hall1, -1, FxNone},
-        {"Tremolo Strings", {StringChoir, 44}, 72, 64, 74, 120, 0, 50, 0, Hall2, -1, FxNone},
-        {"Pizzicato",      {StringChoir, 45}, 64, 60, 60, 127, 0, 40, 0, Theatre, -1, FxNone},
-        {"Concert Harp",   {StringChoir, 46}, 64, 64, 80, 127, 0, 50, 0, Hall1, -1, FxNone},
-        {"Timpani",        {StringChoir, 47}, 64, 64, 72, 110, 0, 45, 0, Arena, -1, FxNone},
+        {"Violin",         {StringChoir, "Violin"}, 70, 64, 70, 127, 0, 40, 0, Hall1, -1, FxNone},
+        {"Viola",          {StringChoir, "Viola"}, 70, 64, 70, 120, 0, 40, 0, Hall1, -1, FxNone},
+        {"Cello",          {StringChoir, "Cello"}, 70, 64, 70, 115, 0, 40, 0, Hall1, -1, FxNone},
+        {"Contrabass",     {StringChoir, "Contrabass"}, 68, 64, 66, 105, 0, 35, 0, Hall1, -1, FxNone},
+        {"Tremolo Strings", {StringChoir, "Tremolo Str"}, 72, 64, 74, 120, 0, 50, 0, Hall2, -1, FxNone},
+        {"Pizzicato",      {StringChoir, "Pizzicato"}, 64, 60, 60, 127, 0, 40, 0, Theatre, -1, FxNone},
+        {"Concert Harp",   {StringChoir, "Harp"}, 64, 64, 80, 127, 0, 50, 0, Hall1, -1, FxNone},
+        {"Timpani",        {StringChoir, "Timpani"}, 64, 64, 72, 110, 0, 45, 0, Arena, -1, FxNone},
     }},
     {56, Green, {
-        {"String Section", {StringChoir, 48}, 72, 64, 76, 127, 0, 50, 0, Hall1, -1, FxNone},
-        {"Slow Strings",   {StringChoir, 49}, 96, 64, 90, 120, 0, 60, 0, Hall2, -1, FxNone},
-        {"Synth Strings",  {StringChoir, 50}, 84, 64, 84, 110, 20, 45, 40, Plate, 0, FxNone},
-        {"Analog Strings", {StringChoir, 51}, 90, 64, 88, 100, 30, 45, 50, Plate, 4, FxNone},
-        {"Choir Aahs",     {StringChoir, 52}, 88, 64, 88, 120, 0, 60, 0, Cathedral, -1, FxNone},
-        {"Voice Oohs",     {StringChoir, 53}, 84, 64, 84, 115, 0, 55, 0, Hall2, -1, FxNone},
-        {"Synth Voice",    {StringChoir, 54}, 90, 64, 90, 110, 10, 50, 30, Plate, 1, FxNone},
-        {"Orchestra Hit",  {StringChoir, 55}, 64, 64, 64, 127, 0, 45, 0, Arena, -1, FxNone},
+        {"String Section", {StringChoir, "Strings"}, 72, 64, 76, 127, 0, 50, 0, Hall1, -1, FxNone},
+        {"Slow Strings",   {StringChoir, "Slow Strings"}, 96, 64, 90, 120, 0, 60, 0, Hall2, -1, FxNone},
+        {"Synth Strings",  {StringChoir, "Synth Strings"}, 84, 64, 84, 110, 20, 45, 40, Plate, 0, FxNone},
+        {"Analog Strings", {StringChoir, "Analog Str"}, 90, 64, 88, 100, 30, 45, 50, Plate, 4, FxNone},
+        {"Choir Aahs",     {StringChoir, "Choir Aahs"}, 88, 64, 88, 120, 0, 60, 0, Cathedral, -1, FxNone},
+        {"Voice Oohs",     {StringChoir, "Voice Oohs"}, 84, 64, 84, 115, 0, 55, 0, Hall2, -1, FxNone},
+        {"Synth Voice",    {StringChoir, "Synth Voice"}, 90, 64, 90, 110, 10, 50, 30, Plate, 1, FxNone},
+        {"Orchestra Hit",  {StringChoir, "Orchestra Hit"}, 64, 64, 64, 127, 0, 45, 0, Arena, -1, FxNone},
     }},
     {64, Yellow, {
-        {"Trumpet",        {Brass, 56}, 64, 64, 64, 127, 0, 30, 0, Theatre, -1, FxNone},
-        {"Trombone",       {Brass, 57}, 64, 64, 64, 120, 0, 30, 0, Theatre, -1, FxNone},
-        {"Tuba",           {Brass, 58}, 64, 64, 64, 105, 0, 25, 0, Theatre, -1, FxNone},
-        {"Muted Trumpet",  {Brass, 59}, 64, 64, 64, 110, 0, 35, 0, Room2, -1, FxNone},
-        {"French Horns",   {Brass, 60}, 70, 64, 70, 115, 0, 45, 0, Hall1, -1, FxNone},
-        {"Brass Section",  {Brass, 61}, 64, 64, 64, 127, 0, 35, 0, Theatre, -1, FxCompressor},
-        {"Synth Brass",    {Brass, 62}, 68, 64, 68, 105, 30, 35, 30, Plate, 0, FxNone},
-        {"Poly Brass",     {Brass, 63}, 70, 64, 70, 100, 40, 35, 40, Plate, 1, FxNone},
+        {"Trumpet",        {Brass, "Trumpet"}, 64, 64, 64, 127, 0, 30, 0, Theatre, -1, FxNone},
+        {"Trombone",       {Brass, "Trombone"}, 64, 64, 64, 120, 0, 30, 0, Theatre, -1, FxNone},
+        {"Tuba",           {Brass, "Tuba"}, 64, 64, 64, 105, 0, 25, 0, Theatre, -1, FxNone},
+        {"Muted Trumpet",  {Brass, "Muted Trumpet"}, 64, 64, 64, 110, 0, 35, 0, Room2, -1, FxNone},
+        {"French Horns",   {Brass, "French Horn"}, 70, 64, 70, 115, 0, 45, 0, Hall1, -1, FxNone},
+        {"Brass Section",  {Brass, "Brass Section"}, 64, 64, 64, 127, 0, 35, 0, Theatre, -1, FxCompressor},
+        {"Synth Brass",    {Brass, "Synth Brass"}, 68, 64, 68, 105, 30, 35, 30, Plate, 0, FxNone},
+        {"Poly Brass",     {Brass, "Analog Brass"}, 70, 64, 70, 100, 40, 35, 40, Plate, 1, FxNone},
     }},
     {72, DarkMagenta, {
-        {"Soprano Sax",    {SaxFlute, 64}, 64, 64, 64, 127, 0, 35, 0, Plate, -1, FxNone},
-        {"Alto Sax",       {SaxFlute, 65}, 64, 64, 64, 127, 0, 35, 0, Plate, -1, FxNone},
-        {"Tenor Sax",      {SaxFlute, 66}, 64, 64, 64, 120, 0, 35, 0, Plate, -1, FxNone},
-        {"Baritone Sax",   {SaxFlute, 67}, 64, 64, 64, 115, 0, 30, 0, Plate, -1, FxNone},
-        {"Oboe",           {SaxFlute, 68}, 64, 64, 64, 120, 0, 40, 0, Hall1, -1, FxNone},
-        {"English Horn",   {SaxFlute, 69}, 64, 64, 64, 115, 0, 40, 0, Hall1, -1, FxNone},
-        {"Bassoon",        {SaxFlute, 70}, 64, 64, 64, 110, 0, 40, 0, Hall1, -1, FxNone},
-        {"Clarinet",       {SaxFlute, 71}, 64, 64, 64, 118, 0, 40, 0, Hall1, -1, FxNone},
+        {"Soprano Sax",    {SaxFlute, "Soprano Sax"}, 64, 64, 64, 127, 0, 35, 0, Plate, -1, FxNone},
+        {"Alto Sax",       {SaxFlute, "Alto Sax"}, 64, 64, 64, 127, 0, 35, 0, Plate, -1, FxNone},
+        {"Tenor Sax",      {SaxFlute, "Tenor Sax"}, 64, 64, 64, 120, 0, 35, 0, Plate, -1, FxNone},
+        {"Baritone Sax",   {SaxFlute, "Baritone Sax"}, 64, 64, 64, 115, 0, 30, 0, Plate, -1, FxNone},
+        {"Oboe",           {SaxFlute, "Oboe"}, 64, 64, 64, 120, 0, 40, 0, Hall1, -1, FxNone},
+        {"English Horn",   {SaxFlute, "English Horn"}, 64, 64, 64, 115, 0, 40, 0, Hall1, -1, FxNone},
+        {"Bassoon",        {SaxFlute, "Bassoon"}, 64, 64, 64, 110, 0, 40, 0, Hall1, -1, FxNone},
+        {"Clarinet",       {SaxFlute, "Clarinet"}, 64, 64, 64, 118, 0, 40, 0, Hall1, -1, FxNone},
     }},
     {80, Magenta, {
-        {"Piccolo",        {SaxFlute, 72}, 64, 64, 64, 127, 0, 40, 0, Hall1, -1, FxNone},
-        {"Flute",          {SaxFlute, 73}, 64, 64, 64, 120, 0, 40, 0, Hall1, -1, FxNone},
-        {"Recorder",       {SaxFlute, 74}, 64, 64, 64, 115, 0, 35, 0, Room2, -1, FxNone},
-        {"Pan Flute",      {SaxFlute, 75}, 68, 64, 72, 115, 0, 55, 0, Hall2, -1, FxNone},
-        {"Bottle Blow",    {SaxFlute, 76}, 70, 64, 70, 110, 0, 45, 0, Theatre, -1, FxNone},
-        {"Shakuhachi",     {SaxFlute, 77}, 66, 64, 72, 110, 0, 55, 0, Cathedral, -1, FxNone},
-        {"Whistle",        {SaxFlute, 78}, 64, 64, 64, 127, 0, 35, 0, Room2, -1, FxNone},
-        {"Ocarina",        {SaxFlute, 79}, 64, 64, 64, 110, 0, 40, 0, Theatre, -1, FxNone},
+        {"Piccolo",        {SaxFlute, "Piccolo"}, 64, 64, 64, 127, 0, 40, 0, Hall1, -1, FxNone},
+        {"Flute",          {SaxFlute, "Flute"}, 64, 64, 64, 120, 0, 40, 0, Hall1, -1, FxNone},
+        {"Recorder",       {SaxFlute, "Recorder"}, 64, 64, 64, 115, 0, 35, 0, Room2, -1, FxNone},
+        {"Pan Flute",      {SaxFlute, "Pan Flute"}, 68, 64, 72, 115, 0, 55, 0, Hall2, -1, FxNone},
+        {"Bottle Blow",    {SaxFlute, "Blown Bottle"}, 70, 64, 70, 110, 0, 45, 0, Theatre, -1, FxNone},
+        {"Shakuhachi",     {SaxFlute, "Shakuhachi"}, 66, 64, 72, 110, 0, 55, 0, Cathedral, -1, FxNone},
+        {"Whistle",        {SaxFlute, "Whistle"}, 64, 64, 64, 127, 0, 35, 0, Room2, -1, FxNone},
+        {"Ocarina",        {SaxFlute, "Ocarina"}, 64, 64, 64, 110, 0, 40, 0, Theatre, -1, FxNone},
     }},
     {88, LightGray, {
-        {"Square Lead",    {Synth, 80}, 64, 64, 64, 110, 30, 25, 0, Plate, -1, FxDelay},
-        {"Saw Lead",       {Synth, 81}, 64, 64, 64, 115, 40, 25, 20, Plate, 0, FxDelay},
-        {"Calliope Lead",  {Synth, 82}, 64, 64, 64, 110, 0, 35, 0, Theatre, -1, FxNone},
-        {"Chiff Lead",     {Synth, 83}, 64, 64, 64, 115, 0, 30, 0, Plate, -1, FxNone},
-        {"Charang",        {Synth, 84}, 64, 64, 64, 127, 20, 25, 0, Plate, -1, FxDistortion},
-        {"Solo Vox",       {Synth, 85}, 70, 64, 70, 110, 0, 45, 30, Hall1, 0, FxNone},
-        {"Fifth Lead",     {Synth, 86}, 64, 64, 64, 110, 30, 30, 0, Plate, -1, FxPhaser},
-        {"Bass & Lead",    {Synth, 87}, 64, 64, 64, 105, 50, 20, 0, Room1, -1, FxFlanger},
+        {"Square Lead",    {Synth, "Square Lead"}, 64, 64, 64, 110, 30, 25, 0, Plate, -1, FxDelay},
+        {"Saw Lead",       {Synth, "Saw Lead"}, 64, 64, 64, 115, 40, 25, 20, Plate, 0, FxDelay},
+        {"Calliope Lead",  {Synth, "Calliope"}, 64, 64, 64, 110, 0, 35, 0, Theatre, -1, FxNone},
+        {"Chiff Lead",     {Synth, "Chiff Lead"}, 64, 64, 64, 115, 0, 30, 0, Plate, -1, FxNone},
+        {"Charang",        {Synth, "Charang"}, 64, 64, 64, 127, 20, 25, 0, Plate, -1, FxDistortion},
+        {"Solo Vox",       {Synth, "Solo Voice"}, 70, 64, 70, 110, 0, 45, 30, Hall1, 0, FxNone},
+        {"Fifth Lead",     {Synth, "Fifth Lead"}, 64, 64, 64, 110, 30, 30, 0, Plate, -1, FxPhaser},
+        {"Bass & Lead",    {Synth, "Bass and Lead"}, 64, 64, 64, 105, 50, 20, 0, Room1, -1, FxFlanger},
     }},
     {96, Gray, {
-        {"New Age Pad",    {Pad, 88}, 90, 64, 96, 110, 0, 60, 40, Hall2, 0, FxNone},
-        {"Warm Pad",       {Pad, 89}, 96, 64, 96, 95, 0, 60, 30, Hall2, 1, FxNone},
-        {"Polysynth Pad",  {Pad, 90}, 80, 64, 84, 105, 30, 50, 40, Plate, 4, FxNone},
-        {"Choir Pad",      {Pad, 91}, 96, 64, 96, 110, 0, 70, 20, Cathedral, 1, FxNone},
-        {"Bowed Pad",      {Pad, 92}, 100, 64, 96, 100, 0, 60, 0, Hall2, -1, FxNone},
-        {"Metal Pad",      {Pad, 93}, 90, 64, 96, 110, 40, 55, 40, Plate, 5, FxNone},
-        {"Halo Pad",       {Pad, 94}, 100, 64, 100, 100, 0, 70, 30, Cathedral, 2, FxNone},
-        {"Sweep Pad",      {Pad, 95}, 96, 64, 100, 90, 70, 55, 0, Hall2, -1, FxPhaser},
+        {"New Age Pad",    {Pad, "Fantasia"}, 90, 64, 96, 110, 0, 60, 40, Hall2, 0, FxNone},
+        {"Warm Pad",       {Pad, "Warm Pad"}, 96, 64, 96, 95, 0, 60, 30, Hall2, 1, FxNone},
+        {"Polysynth Pad",  {Pad, "Polysynth"}, 80, 64, 84, 105, 30, 50, 40, Plate, 4, FxNone},
+        {"Choir Pad",      {StringChoir, "Choir Pad"}, 96, 64, 96, 110, 0, 70, 20, Cathedral, 1, FxNone},
+        {"Bowed Pad",      {Pad, "Bowed Glass"}, 100, 64, 96, 100, 0, 60, 0, Hall2, -1, FxNone},
+        {"Metal Pad",      {Pad, "Metal Pad"}, 90, 64, 96, 110, 40, 55, 40, Plate, 5, FxNone},
+        {"Halo Pad",       {Pad, "Halo Pad"}, 100, 64, 100, 100, 0, 70, 30, Cathedral, 2, FxNone},
+        {"Sweep Pad",      {Pad, "Sweep Pad"}, 96, 64, 100, 90, 70, 55, 0, Hall2, -1, FxPhaser},
     }},
     {104, DarkGray, {
-        {"Sitar",          {Ethnic, 104}, 64, 64, 70, 127, 0, 35, 0, Theatre, -1, FxNone},
-        {"Banjo",          {Ethnic, 105}, 64, 60, 60, 127, 0, 25, 0, Room2, -1, FxNone},
-        {"Shamisen",       {Ethnic, 106}, 64, 60, 64, 120, 0, 30, 0, Room2, -1, FxNone},
-        {"Koto",           {Ethnic, 107}, 64, 64, 72, 120, 0, 45, 0, Hall1, -1, FxNone},
-        {"Kalimba",        {Ethnic, 108}, 64, 64, 72, 120, 0, 40, 0, Theatre, -1, FxNone},
-        {"Bagpipe",        {Ethnic, 109}, 64, 64, 64, 127, 0, 35, 0, Arena, -1, FxNone},
-        {"Fiddle",         {Ethnic, 110}, 64, 64, 64, 120, 0, 30, 0, Room2, -1, FxNone},
-        {"Shanai",         {Ethnic, 111}, 64, 64, 64, 115, 0, 35, 0, Theatre, -1, FxNone},
+        {"Sitar",          {Ethnic, "Sitar"}, 64, 64, 70, 127, 0, 35, 0, Theatre, -1, FxNone},
+        {"Banjo",          {Guitar, "Banjo"}, 64, 60, 60, 127, 0, 25, 0, Room2, -1, FxNone},
+        {"Shamisen",       {Ethnic, "Shamisen"}, 64, 60, 64, 120, 0, 30, 0, Room2, -1, FxNone},
+        {"Koto",           {Ethnic, "Koto"}, 64, 64, 72, 120, 0, 45, 0, Hall1, -1, FxNone},
+        {"Kalimba",        {Ethnic, "Kalimba"}, 64, 64, 72, 120, 0, 40, 0, Theatre, -1, FxNone},
+        {"Bagpipe",        {Ethnic, "Bagpipe"}, 64, 64, 64, 127, 0, 35, 0, Arena, -1, FxNone},
+        {"Fiddle",         {StringChoir, "Fiddle"}, 64, 64, 64, 120, 0, 30, 0, Room2, -1, FxNone},
+        {"Shanai",         {Ethnic, "Shanai"}, 64, 64, 64, 115, 0, 35, 0, Theatre, -1, FxNone},
     }},
     {120, Black, {
-        {"Standard Kit",   {Drumset, 0}, 64, 64, 64, 127, 0, 30, 0, Room1, -1, FxNone},
-        {"Room Kit",       {Drumset, 8}, 64, 64, 64, 127, 0, 35, 0, Room2, -1, FxNone},
-        {"Power Kit",      {Drumset, 16}, 64, 64, 64, 127, 0, 30, 0, Theatre, -1, FxCompressor},
-        {"Electronic Kit", {Drumset, 24}, 64, 64, 64, 127, 0, 25, 0, Plate, -1, FxNone},
-        {"Analog Kit",     {Drumset, 25}, 64, 64, 64, 127, 0, 25, 0, Plate, -1, FxNone},
-        {"Jazz Kit",       {Drumset, 32}, 64, 64, 64, 120, 0, 30, 0, Room2, -1, FxNone},
-        {"Brush Kit",      {Drumset, 40}, 64, 64, 64, 115, 0, 30, 0, Room2, -1, FxNone},
-        {"Orchestra Kit",  {Drumset, 48}, 64, 64, 64, 127, 0, 45, 0, Hall1, -1, FxNone},
+        {"Standard Kit",   {Drumset, "Standard Kit"}, 64, 64, 64, 127, 0, 30, 0, Room1, -1, FxNone},
+        {"Room Kit",       {Drumset, "Room Kit"}, 64, 64, 64, 127, 0, 35, 0, Room2, -1, FxNone},
+        {"Power Kit",      {Drumset, "Power Kit"}, 64, 64, 64, 127, 0, 30, 0, Theatre, -1, FxCompressor},
+        {"Electronic Kit", {Drumset, "Electronic Kit"}, 64, 64, 64, 127, 0, 25, 0, Plate, -1, FxNone},
+        {"Analog Kit",     {Drumset, "Analog Kit"}, 64, 64, 64, 127, 0, 25, 0, Plate, -1, FxNone},
+        {"Jazz Kit",       {Drumset, "Jazz Kit"}, 64, 64, 64, 120, 0, 30, 0, Room2, -1, FxNone},
+        {"Brush Kit",      {Drumset, "Brush Kit"}, 64, 64, 64, 115, 0, 30, 0, Room2, -1, FxNone},
+        {"Orchestra Kit",  {Drumset, "Orchestra Kit"}, 64, 64, 64, 127, 0, 45, 0, Hall1, -1, FxNone},
     }},
 };
 
@@ -268,14 +268,14 @@ const OrganPatch organPatches[8] = {
 constexpr int DOUBLE_FIRST = 112;
 constexpr Colour DOUBLE_COLOUR = White;
 const DoublePatch doublePatches[8] = {
-    {"Piano & Strings",  Combine::Layer, {Piano, 0}, {StringChoir, 48}, 90, 0, 35, Hall1},
-    {"Piano & Pad",      Combine::Layer, {Piano, 0}, {Pad, 89}, 80, 0, 40, Hall2},
-    {"EP & Vibes",       Combine::Layer, {Piano, 4}, {Chrom, 11}, 90, 0, 30, Plate},
-    {"Strings & Horns",  Combine::Layer, {StringChoir, 48}, {Brass, 60}, 95, 0, 45, Hall1},
-    {"Bass / Piano",     Combine::KeySplit, {BassFx, 33}, {Piano, 0}, 127, 55, 25, Room2},
-    {"Bass / Organ",     Combine::KeySplit, {BassFx, 32}, {Organ, 16}, 120, 55, 25, Room2},
-    {"Soft EP/Hard Pno", Combine::VelocitySplit, {Piano, 4}, {Piano, 1}, 127, 96, 30, Room2},
-    {"Morph Str>Brass",  Combine::Morph, {StringChoir, 48}, {Brass, 61}, 127, 0, 40, Hall1},
+    {"Piano & Strings",  Combine::Layer, {Piano, "Grand Piano"}, {StringChoir, "Strings"}, 90, 0, 35, Hall1},
+    {"Piano & Pad",      Combine::Layer, {Piano, "Grand Piano"}, {Pad, "Warm Pad"}, 80, 0, 40, Hall2},
+    {"EP & Vibes",       Combine::Layer, {Piano, "Electric Piano"}, {Chrom, "Vibraphone"}, 90, 0, 30, Plate},
+    {"Strings & Horns",  Combine::Layer, {StringChoir, "Strings"}, {Brass, "French Horn"}, 95, 0, 45, Hall1},
+    {"Bass / Piano",     Combine::KeySplit, {BassFx, "Finger Bass"}, {Piano, "Grand Piano"}, 127, 55, 25, Room2},
+    {"Bass / Organ",     Combine::KeySplit, {BassFx, "Acoustic Bass"}, {Organ, "Drawbar Organ"}, 120, 55, 25, Room2},
+    {"Soft EP/Hard Pno", Combine::VelocitySplit, {Piano, "Soft EPiano"}, {Piano, "Bright Piano"}, 127, 96, 30, Room2},
+    {"Morph Str>Brass",  Combine::Morph, {StringChoir, "Strings"}, {Brass, "Brass Section"}, 127, 0, 40, Hall1},
 };
 
 void setName(TProgram *p, const char *name)
@@ -286,13 +286,23 @@ void setName(TProgram *p, const char *name)
 
 // The built-in voice catalogue the programs take their voices from.
 TGmWavetable catalogue;
+// Set when a program names a voice the catalogue does not list.
+bool voiceMissing = false;
 
+// The part plays the catalogue voice of that name: its family and slot, and
+// the bank and program numbers the module plays it by.
 void setVoice(TProgram *p, int part, Voice v)
 {
     const TGmFamily &family = catalogue.families[v.family];
-    const uint16_t slot = family.count ? uint16_t(v.pch % family.count) : 0;
-    const TGmVoice &voice = family.voices[slot];
-    p->partVoice[part] = {v.family, uint8_t(slot), voice.bank, voice.pch};
+    for (uint16_t slot = 0; slot < family.count && slot < GM_VOICES_PER_FAMILY; ++slot) {
+        const TGmVoice &voice = family.voices[slot];
+        if (std::strncmp(voice.name, v.name, GM_VOICE_NAME_SIZE) == 0) {
+            p->partVoice[part] = {v.family, uint8_t(slot), voice.bank, voice.pch};
+            return;
+        }
+    }
+    std::fprintf(stderr, "the voice catalogue lists no \"%s\" in family %d\n", v.name, v.family);
+    voiceMissing = true;
 }
 
 uint8_t drawbarLevel(char position)
@@ -414,7 +424,7 @@ void buildOrgan(TProgram *p, const OrganPatch &o)
 {
     setName(p, o.name);
     p->color = ORGAN_COLOUR;
-    setVoice(p, 0, {Organ, 16});
+    setVoice(p, 0, {Organ, "Drawbar Organ"});
     p->enable[0] = 0;           // the organ section plays alone
     TDrawbar &org = p->organ;
     org.onVolume = uint8_t((100 << 1) | 1);
@@ -540,7 +550,7 @@ int main(int argc, char **argv)
 
     finalizeProgramsHeader(&bank);
 
-    if (!check(bank))
+    if (voiceMissing || !check(bank))
         return 1;
 
     QSaveFile out(QString::fromLocal8Bit(argv[1]));

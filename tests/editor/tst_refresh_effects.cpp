@@ -8,10 +8,12 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSet>
 
 #include <cmath>
 
 #include "qmydial.h"
+#include "qmylfoplot.h"
 #include "qmyparametriceq.h"
 #include "qmyparametriceqplot.h"
 #include "refreshsupport.h"
@@ -51,6 +53,26 @@ double decibels(int field)
 double quality(int field)
 {
     return field / 16383.0 * (16.0 - 0.1) + 0.1;
+}
+
+// The shape a wave display draws, told from its curve alone: after the flat
+// start, a square and a triangle only reach their two extremes (the square
+// with level runs between them, the triangle straight from one to the
+// other); a sine passes through the levels between.
+QString drawnShape(const QPolygonF &curve)
+{
+    QSet<double> levels;
+    bool levelRun = false;
+    for (qsizetype i = 2; i < curve.size(); ++i) {
+        levels.insert(curve[i].y());
+        if (i > 2 && curve[i].y() == curve[i - 1].y() && curve[i].x() > curve[i - 1].x())
+            levelRun = true;
+    }
+    if (levels.size() > 2)
+        return QStringLiteral("sine");
+    if (levels.size() < 2)
+        return QStringLiteral("flat");
+    return levelRun ? QStringLiteral("square") : QStringLiteral("triangle");
 }
 
 } // namespace
@@ -666,6 +688,72 @@ private slots:
         w().updateReverb();
         QVERIFY(ui().reverbFeedbackDial->isEnabled());
         QVERIFY(!ui().reverbPreDelayTimeDial->isEnabled());
+    }
+
+    // --- Wave displays ------------------------------------------------------
+
+    // Each shape byte draws its shape: a first refresh with `before`, then
+    // one with `value`; a value without a shape keeps the one drawn before.
+    // The wah display has no shape byte and always draws a sine.
+    void waveDisplaysDrawTheProgramsShape_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<int>("offset"); // the shape byte
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("shown"); // QMyLfoPlot::LfoShape
+
+        const int Triangle = QMyLfoPlot::LfoTriangle;
+        const int Square = QMyLfoPlot::LfoSquare;
+        const int Sine = QMyLfoPlot::LfoSine;
+        QTest::newRow("tremolo 0") << "tremoloLfoPlot" << 392 << 1 << 0 << "triangle" << Triangle;
+        QTest::newRow("tremolo 1") << "tremoloLfoPlot" << 392 << 0 << 1 << "square" << Square;
+        QTest::newRow("tremolo 2 after 1") << "tremoloLfoPlot" << 392 << 1 << 2 << "square" << Square;
+        QTest::newRow("tremolo 2 after 0") << "tremoloLfoPlot" << 392 << 0 << 2 << "triangle" << Triangle;
+        QTest::newRow("modulation 0") << "modLfoPlot" << 354 << 1 << 0 << "triangle" << Triangle;
+        QTest::newRow("modulation 1") << "modLfoPlot" << 354 << 0 << 1 << "sine" << Sine;
+        QTest::newRow("modulation 2") << "modLfoPlot" << 354 << 0 << 2 << "sine" << Sine;
+        QTest::newRow("modulation 3 after 0") << "modLfoPlot" << 354 << 0 << 3 << "triangle" << Triangle;
+        QTest::newRow("modulation 3 after 1") << "modLfoPlot" << 354 << 1 << 3 << "sine" << Sine;
+        QTest::newRow("wah, tremolo 0") << "wahLfoPlot" << 392 << 1 << 0 << "sine" << Sine;
+        QTest::newRow("wah, tremolo 1") << "wahLfoPlot" << 392 << 0 << 1 << "sine" << Sine;
+        QTest::newRow("wah, modulation 0") << "wahLfoPlot" << 354 << 1 << 0 << "sine" << Sine;
+    }
+
+    void waveDisplaysDrawTheProgramsShape()
+    {
+        QFETCH(QString, display);
+        QFETCH(int, offset);
+        QFETCH(int, before);
+        QFETCH(int, value);
+        QFETCH(QString, shape);
+        QFETCH(int, shown);
+
+        // Every wave at full depth and its slowest rate, switched on.
+        setByte(352, 1);        // modulation on
+        setU16(357, 16383);     // modulation depth
+        setU16(359, 0);         // modulation rate
+        setU16(361, 0);         // modulation delay
+        setByte(375, 1);        // wah on
+        setByte(376, 3);        // wah driven by its LFO
+        setU16(386, 16383);     // wah LFO amount
+        setU16(388, 0);         // wah LFO rate
+        setByte(390, 1);        // tremolo on
+        setU16(393, 16383);     // tremolo depth
+        setU16(395, 0);         // tremolo rate
+
+        setByte(offset, before);
+        w().updateEffects();
+        setByte(offset, value);
+        w().updateEffects();
+
+        auto *plot = widget<QMyLfoPlot>(display);
+        QVERIFY2(plot->width() >= 30 && plot->height() >= 20,
+                 qPrintable(QStringLiteral("%1 x %2").arg(plot->width()).arg(plot->height())));
+        QCOMPARE(int(plot->shape()), shown);
+        QCOMPARE(drawnShape(plot->drawnCurve()), shape);
+        verifyQuiet();
     }
 
     // The GM reverb controls and the preset lists belong to no program.

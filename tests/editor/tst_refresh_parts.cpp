@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "qmyadsrplot.h"
 #include "qmydial.h"
 #include "qmykeyboard.h"
 #include "qmyrangeslider.h"
@@ -131,6 +134,62 @@ private slots:
         QCOMPARE(ui().colorComboBox->currentText(), colourText);
         QCOMPARE(ui().colorComboBox->currentIndex() == -1, colourText.isEmpty());
         QCOMPARE(ui().modulationComboBox2->currentIndex(), modulationIndex);
+        verifyQuiet();
+    }
+
+    // --- Envelope displays --------------------------------------------------
+
+    // Each envelope byte draws its own segment of its own part's display: one
+    // byte at a time is 100, every other envelope byte of the program 0.
+    void envelopeDisplaysDrawEachByteInItsSegment_data()
+    {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<int>("segment"); // QMyAdsrPlot::Attack, Decay or Release
+        const QPair<const char *, int> segments[] = {
+            {"attack", QMyAdsrPlot::Attack}, {"decay", QMyAdsrPlot::Decay}, {"release", QMyAdsrPlot::Release}};
+        for (int part = 0; part < 3; ++part)
+            for (const auto &segment : segments)
+                QTest::addRow("part %d %s", part + 1, segment.first) << part << segment.second;
+    }
+
+    void envelopeDisplaysDrawEachByteInItsSegment()
+    {
+        QFETCH(int, part);
+        QFETCH(int, segment);
+
+        // Attack, decay and release of part p at 71 + 4p, 72 + 4p, 73 + 4p.
+        const auto offset = [](int p, int point) {
+            return 71 + 4 * p + (point == QMyAdsrPlot::Attack ? 0 : point == QMyAdsrPlot::Decay ? 1 : 2);
+        };
+        for (int p = 0; p < 3; ++p)
+            for (int point : {QMyAdsrPlot::Attack, QMyAdsrPlot::Decay, QMyAdsrPlot::Release})
+                setByte(offset(p, point), 0);
+        setByte(offset(part, segment), 100);
+        w().updateVoiceValues();
+
+        for (int p = 0; p < 3; ++p) {
+            QMyAdsrPlot *plot = widget<QMyAdsrPlot>(QStringLiteral("adrWidget%1").arg(p + 1));
+            const int width = plot->width();
+            const int height = plot->height();
+            QVERIFY2(width >= 30 && height >= 10, qPrintable(QStringLiteral("%1 x %2").arg(width).arg(height)));
+            const QPolygonF drawn = plot->drawnPoints();
+            QCOMPARE(drawn.size(), 5);
+
+            // A full-scale segment spans a third of the width.
+            QCOMPARE(drawn[QMyAdsrPlot::Start].x(), 0.0);
+            for (int point = QMyAdsrPlot::Attack; point <= QMyAdsrPlot::Release; ++point) {
+                const int time = (p == part && point == segment) ? 100 : 0;
+                QVERIFY2(drawn[point].x() - drawn[point - 1].x() == std::trunc(width / 3 * time / 127.0),
+                         qPrintable(QStringLiteral("adrWidget%1, segment %2 ends at x %3 after %4")
+                                        .arg(p + 1).arg(point).arg(drawn[point].x()).arg(drawn[point - 1].x())));
+            }
+            // Levels: start 64, attack up to 127, decay down to 64, sustain
+            // at 64, release down to 0.
+            const double at64 = std::trunc(height - height * 64 / 127.0);
+            const QList<double> levels = {at64, 0.0, at64, at64, double(height)};
+            for (int point = QMyAdsrPlot::Start; point <= QMyAdsrPlot::Release; ++point)
+                QCOMPARE(drawn[point].y(), levels[point]);
+        }
         verifyQuiet();
     }
 

@@ -72,6 +72,7 @@ private slots:
     void choosePortsPreselection_data();
     void choosePortsPreselection();
     void choosePortsResult();
+    void choosePortsLeavesOutTheEditorsOwnPorts();
 
     void happyPath_data();
     void happyPath();
@@ -209,6 +210,41 @@ void TestZorFormConnection::choosePortsResult()
     QCOMPARE(r->window().chooseMidiPorts(), qMakePair(QString(), QString()));
     // The chooser sends nothing to the module.
     QVERIFY(r->module().commands().isEmpty());
+}
+
+// The editor's own ports, listed while its link is open, are not offered:
+// under JACK names, a second JACK client of the same name, ALSA names. Ports
+// of other clients stay, whatever they are called.
+void TestZorFormConnection::choosePortsLeavesOutTheEditorsOwnPorts()
+{
+    TestMidiBackend &backend = r->rig.rig.backend();
+    const QStringList ownInputs = {"RtMidi Output Client:RtMidi Output", "RtMidi Output Client-01:RtMidi Output",
+                                   "RtMidi Output Client:RtMidi Output 129:0"};
+    const QStringList ownOutputs = {"RtMidi Input Client:RtMidi Input", "RtMidi Input Client-02:RtMidi Input",
+                                    "RtMidi Input Client:RtMidi Input 128:0"};
+    const QStringList otherInputs = {"Synth:RtMidi Output", "RtMidi Output Client:MIDIOUT3 (Vorpel Zor)",
+                                     "RtMidi Input Client:RtMidi Output"};
+    const QStringList otherOutputs = {"RtMidi Input Client:RtMidi Input 2", "Sequencer:RtMidi Input"};
+    for (const QString &name : ownInputs + otherInputs)
+        backend.addInputPort(name);
+    for (const QString &name : ownOutputs + otherOutputs)
+        backend.addOutputPort(name);
+    // A name stored from an earlier loop is not preselected either.
+    QSettings s = PrivateSettings::editor();
+    s.setValue(QStringLiteral("midiInPort"), ownInputs.first());
+    s.setValue(QStringLiteral("midiOutPort"), ModuleRig::OutPort);
+    s.sync();
+
+    r->window().chooseMidiPorts();
+
+    QCOMPARE(r->prompts.shown.size(), 1);
+    const ScriptedPrompts::Shown &shown = r->prompts.shown.first();
+    QCOMPARE(shown.kind, ScriptedPrompts::ChoosePair);
+    const QStringList inputs = QStringList{ModuleRig::InPort} + otherInputs;
+    const QStringList outputs = QStringList{ModuleRig::OutPort} + otherOutputs;
+    QCOMPARE(shown.items, inputs + outputs);
+    QCOMPARE(shown.current, -1);
+    QCOMPARE(shown.dir, QStringLiteral("0"));
 }
 
 void TestZorFormConnection::happyPath_data()

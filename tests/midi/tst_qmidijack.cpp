@@ -3,6 +3,7 @@
 // virtual output port in the same process (what QMidiIn opens).
 
 #include "jackserver.h"
+#include "midiports.h"
 #include "midimessagesink.h"
 #include "qmidiin.h"
 #include "qmidimessage.h"
@@ -65,6 +66,7 @@ private slots:
     void channelMessagesArriveDecoded_data();
     void channelMessagesArriveDecoded();
     void timingAndSensingAreDropped();
+    void editorsOwnPortsAreToldApart();
 
 private:
     bool sendAndWait(bool fromPeer, const Bytes &message, int expected, QString *why);
@@ -304,6 +306,43 @@ void TestQMidiJack::timingAndSensingAreDropped()
     QString why;
     QVERIFY2(sendAndWait(false, Bytes{ 0x90, 0x3C, 0x40 }, 1, &why), qPrintable(why));
     QCOMPARE(sink->received[0].status, 0x90u);
+}
+
+// While the editor's ports are open JACK lists them with the others: QMidiIn's
+// among the destinations, QMidiOut's among the sources, and a second output
+// client of the same name under a numbered name. The port chooser leaves
+// exactly those out.
+void TestQMidiJack::editorsOwnPortsAreToldApart()
+{
+    QMidiOut second;
+    const int destination = second.getPortNames().indexOf("RtMidi Input Client:RtMidi Input");
+    QVERIFY(destination >= 0);
+    second.openPort(unsigned(destination));
+    QVERIFY(second.isPortOpen());
+
+    const QStringList sources = in->getPortNames();
+    const QStringList destinations = out->getPortNames();
+    second.closePort();
+
+    QStringList ownSources;
+    for (const QString &name : sources) {
+        if (name.endsWith(QLatin1String(":RtMidi Output")))
+            ownSources << name;
+    }
+    QVERIFY2(ownSources.contains("RtMidi Output Client:RtMidi Output") && ownSources.size() == 2,
+             qPrintable("sources: " + sources.join(", ")));
+    QVERIFY2(destinations.contains("RtMidi Input Client:RtMidi Input"),
+             qPrintable("destinations: " + destinations.join(", ")));
+
+    QStringList otherSources = sources;
+    for (const QString &name : ownSources)
+        otherSources.removeAll(name);
+    QStringList otherDestinations = destinations;
+    otherDestinations.removeAll("RtMidi Input Client:RtMidi Input");
+    QVERIFY2(otherSources.contains(QString("zor peer:") + PeerPortName), qPrintable("sources: " + sources.join(", ")));
+
+    QCOMPARE(MidiPorts::withoutEditorPorts(sources), otherSources);
+    QCOMPARE(MidiPorts::withoutEditorPorts(destinations), otherDestinations);
 }
 
 QTEST_GUILESS_MAIN(TestQMidiJack)

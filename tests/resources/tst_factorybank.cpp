@@ -18,6 +18,7 @@
 #include "privatesettings.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -45,6 +46,147 @@ bool allZero(const uint8_t *bytes, size_t size)
     return true;
 }
 
+
+// What each factory program plays: the catalogue voices its name promises,
+// with the bank and program numbers the built-in descriptor gives them, one
+// per enabled part. Programs of the organ section (no part enabled) are not
+// listed.
+struct Sound
+{
+    const char *voice;
+    int bank;
+    int pch;
+};
+
+struct Plays
+{
+    const char *program;
+    Sound first;
+    Sound second; // voice nullptr: a single-voice program
+};
+
+const Plays kPlays[] = {
+    {"Grand Piano", {"Grand Piano", 0, 2}, {}},
+    {"Bright Piano", {"Bright Piano", 0, 1}, {}},
+    {"Stage Grand", {"Stage Piano", 0, 102}, {}},
+    {"Honky Tonk", {"Honky-Tonk", 0, 6}, {}},
+    {"Suitcase EP", {"Electric Piano", 0, 16}, {}},
+    {"FM Piano", {"FM Piano", 0, 25}, {}},
+    {"Harpsichord", {"Harpsichord", 0, 27}, {}},
+    {"Funky Clav", {"Clavi", 0, 30}, {}},
+    {"Celesta", {"Celesta", 1, 0}, {}},
+    {"Glockenspiel", {"Glockenspiel", 1, 1}, {}},
+    {"Music Box", {"Music Box", 1, 2}, {}},
+    {"Vibraphone", {"Vibraphone", 1, 3}, {}},
+    {"Marimba", {"Marimba", 1, 5}, {}},
+    {"Xylophone", {"Xylophone", 1, 7}, {}},
+    {"Tubular Bells", {"Tubular Bells", 1, 8}, {}},
+    {"Dulcimer", {"Dulcimer", 1, 11}, {}},
+    {"Church Organ", {"Church Organ", 2, 4}, {}},
+    {"Chapel Organ", {"Chapel Organ", 2, 12}, {}},
+    {"Reed Organ", {"Reed Organ", 2, 5}, {}},
+    {"Percussive Org", {"Percussive Org", 2, 1}, {}},
+    {"Accordion", {"Accordion", 3, 0}, {}},
+    {"Musette", {"Musette", 3, 3}, {}},
+    {"Blues Harp", {"Blues Harp", 3, 8}, {}},
+    {"Bandoneon", {"Bandoneon", 3, 2}, {}},
+    {"Nylon Guitar", {"Nylon Guitar", 4, 1}, {}},
+    {"Steel Guitar", {"Steel Guitar", 4, 2}, {}},
+    {"Jazz Guitar", {"Jazz Guitar", 4, 4}, {}},
+    {"Clean Guitar", {"Clean Guitar", 4, 5}, {}},
+    {"Muted Guitar", {"Muted Guitar", 4, 6}, {}},
+    {"Overdrive Gtr", {"Overdrive Gtr", 4, 8}, {}},
+    {"Distortion Gtr", {"Distortion Gtr", 4, 9}, {}},
+    {"Harmonics", {"Gtr Harmonics", 4, 11}, {}},
+    {"Acoustic Bass", {"Acoustic Bass", 11, 0}, {}},
+    {"Finger Bass", {"Finger Bass", 11, 1}, {}},
+    {"Pick Bass", {"Pick Bass", 11, 2}, {}},
+    {"Fretless Bass", {"Fretless Bass", 11, 3}, {}},
+    {"Slap Bass", {"Slap Bass", 11, 4}, {}},
+    {"Slap Bass 2", {"Slap Bass 2", 11, 5}, {}},
+    {"Synth Bass", {"Synth Bass", 11, 6}, {}},
+    {"Acid Bass", {"Acid Bass", 11, 10}, {}},
+    {"Violin", {"Violin", 5, 8}, {}},
+    {"Viola", {"Viola", 5, 9}, {}},
+    {"Cello", {"Cello", 5, 10}, {}},
+    {"Contrabass", {"Contrabass", 5, 11}, {}},
+    {"Tremolo Strings", {"Tremolo Str", 5, 7}, {}},
+    {"Pizzicato", {"Pizzicato", 5, 6}, {}},
+    {"Concert Harp", {"Harp", 5, 14}, {}},
+    {"Timpani", {"Timpani", 5, 31}, {}},
+    {"String Section", {"Strings", 5, 0}, {}},
+    {"Slow Strings", {"Slow Strings", 5, 1}, {}},
+    {"Synth Strings", {"Synth Strings", 5, 43}, {}},
+    {"Analog Strings", {"Analog Str", 5, 44}, {}},
+    {"Choir Aahs", {"Choir Aahs", 5, 15}, {}},
+    {"Voice Oohs", {"Voice Oohs", 5, 16}, {}},
+    {"Synth Voice", {"Synth Voice", 5, 17}, {}},
+    {"Orchestra Hit", {"Orchestra Hit", 5, 30}, {}},
+    {"Trumpet", {"Trumpet", 6, 0}, {}},
+    {"Trombone", {"Trombone", 6, 5}, {}},
+    {"Tuba", {"Tuba", 6, 7}, {}},
+    {"Muted Trumpet", {"Muted Trumpet", 6, 2}, {}},
+    {"French Horns", {"French Horn", 6, 8}, {}},
+    {"Brass Section", {"Brass Section", 6, 10}, {}},
+    {"Synth Brass", {"Synth Brass", 6, 13}, {}},
+    {"Poly Brass", {"Analog Brass", 6, 14}, {}},
+    {"Soprano Sax", {"Soprano Sax", 7, 0}, {}},
+    {"Alto Sax", {"Alto Sax", 7, 1}, {}},
+    {"Tenor Sax", {"Tenor Sax", 7, 2}, {}},
+    {"Baritone Sax", {"Baritone Sax", 7, 3}, {}},
+    {"Oboe", {"Oboe", 7, 7}, {}},
+    {"English Horn", {"English Horn", 7, 8}, {}},
+    {"Bassoon", {"Bassoon", 7, 9}, {}},
+    {"Clarinet", {"Clarinet", 7, 11}, {}},
+    {"Piccolo", {"Piccolo", 7, 13}, {}},
+    {"Flute", {"Flute", 7, 14}, {}},
+    {"Recorder", {"Recorder", 7, 16}, {}},
+    {"Pan Flute", {"Pan Flute", 7, 17}, {}},
+    {"Bottle Blow", {"Blown Bottle", 7, 18}, {}},
+    {"Shakuhachi", {"Shakuhachi", 7, 19}, {}},
+    {"Whistle", {"Whistle", 7, 20}, {}},
+    {"Ocarina", {"Ocarina", 7, 21}, {}},
+    {"Square Lead", {"Square Lead", 9, 0}, {}},
+    {"Saw Lead", {"Saw Lead", 9, 1}, {}},
+    {"Calliope Lead", {"Calliope", 9, 3}, {}},
+    {"Chiff Lead", {"Chiff Lead", 9, 4}, {}},
+    {"Charang", {"Charang", 9, 5}, {}},
+    {"Solo Vox", {"Solo Voice", 9, 6}, {}},
+    {"Fifth Lead", {"Fifth Lead", 9, 7}, {}},
+    {"Bass & Lead", {"Bass and Lead", 9, 8}, {}},
+    {"New Age Pad", {"Fantasia", 8, 7}, {}},
+    {"Warm Pad", {"Warm Pad", 8, 0}, {}},
+    {"Polysynth Pad", {"Polysynth", 8, 1}, {}},
+    {"Choir Pad", {"Choir Pad", 5, 53}, {}},
+    {"Bowed Pad", {"Bowed Glass", 8, 3}, {}},
+    {"Metal Pad", {"Metal Pad", 8, 4}, {}},
+    {"Halo Pad", {"Halo Pad", 8, 5}, {}},
+    {"Sweep Pad", {"Sweep Pad", 8, 6}, {}},
+    {"Sitar", {"Sitar", 10, 0}, {}},
+    {"Banjo", {"Banjo", 4, 14}, {}},
+    {"Shamisen", {"Shamisen", 10, 2}, {}},
+    {"Koto", {"Koto", 10, 3}, {}},
+    {"Kalimba", {"Kalimba", 10, 4}, {}},
+    {"Bagpipe", {"Bagpipe", 10, 5}, {}},
+    {"Fiddle", {"Fiddle", 5, 12}, {}},
+    {"Shanai", {"Shanai", 10, 6}, {}},
+    {"Standard Kit", {"Standard Kit", 0, 35}, {}},
+    {"Room Kit", {"Room Kit", 0, 38}, {}},
+    {"Power Kit", {"Power Kit", 0, 40}, {}},
+    {"Electronic Kit", {"Electronic Kit", 0, 42}, {}},
+    {"Analog Kit", {"Analog Kit", 0, 43}, {}},
+    {"Jazz Kit", {"Jazz Kit", 0, 44}, {}},
+    {"Brush Kit", {"Brush Kit", 0, 46}, {}},
+    {"Orchestra Kit", {"Orchestra Kit", 0, 48}, {}},
+    {"Piano & Strings", {"Grand Piano", 0, 2}, {"Strings", 5, 0}},
+    {"Piano & Pad", {"Grand Piano", 0, 2}, {"Warm Pad", 8, 0}},
+    {"EP & Vibes", {"Electric Piano", 0, 16}, {"Vibraphone", 1, 3}},
+    {"Strings & Horns", {"Strings", 5, 0}, {"French Horn", 6, 8}},
+    {"Bass / Piano", {"Finger Bass", 11, 1}, {"Grand Piano", 0, 2}},
+    {"Bass / Organ", {"Acoustic Bass", 11, 0}, {"Drawbar Organ", 2, 0}},
+    {"Soft EP/Hard Pno", {"Soft EPiano", 0, 23}, {"Bright Piano", 0, 1}},
+    {"Morph Str>Brass", {"Strings", 5, 0}, {"Brass Section", 6, 10}},
+};
 } // namespace
 
 class TestFactoryBank : public QObject
@@ -66,6 +208,7 @@ private slots:
     void programsKeepTheRecordRules();
     void reverbByteFourIsFourInMostPrograms();
     void partsPlayVoicesOfTheBuiltInCatalogue();
+    void programsPlayTheVoicesTheyAreNamedAfter();
     void toolOutputIsReproducibleAndIgnoresStoredDefaults();
 
 private:
@@ -333,6 +476,56 @@ void TestFactoryBank::partsPlayVoicesOfTheBuiltInCatalogue()
             QCOMPARE(findVoiceIndex(v.family, v.bank, v.pch), uint16_t(v.voice));
         }
     }
+}
+
+// "Grand Piano" plays Grand Piano: every program with a part enabled is
+// listed above, and each enabled part plays the listed voice.
+void TestFactoryBank::programsPlayTheVoicesTheyAreNamedAfter()
+{
+    QCOMPARE(m_bank.size(), 65536);
+    QFile descriptor(QStringLiteral(":/WaveTableVoicesDescriptor5916.txt"));
+    QVERIFY(descriptor.open(QIODevice::ReadOnly));
+    std::memset(&gWavetable, 0, sizeof(gWavetable));
+    parseVoiceDescriptor(&descriptor, &gWavetable, 0);
+
+    QSet<QString> listed;
+    const TPrograms *bank = asBank(m_bank);
+    for (int i = 0; i < MAX_PROGRAMS; ++i) {
+        const TProgram &program = bank->programs[i];
+        const QString name = QString::fromUtf8(program.name, int(qstrnlen(program.name, 16)));
+        QList<int> parts;
+        for (int part = 0; part < 3; ++part) {
+            if (program.enable[part])
+                parts << part;
+        }
+        if (parts.isEmpty()) {
+            QVERIFY2(program.organ.onVolume & 1, qPrintable(name + ": nothing plays"));
+            continue;
+        }
+
+        const Plays *row = nullptr;
+        for (const Plays &plays : kPlays) {
+            if (name == QLatin1String(plays.program))
+                row = &plays;
+        }
+        QVERIFY2(row, qPrintable(QStringLiteral("program %1 \"%2\" is not in the table").arg(i).arg(name)));
+        listed.insert(name);
+
+        const QList<Sound> sounds = row->second.voice ? QList<Sound>{row->first, row->second}
+                                                      : QList<Sound>{row->first};
+        QVERIFY2(parts.size() == sounds.size(),
+                 qPrintable(QStringLiteral("%1 plays %2 parts").arg(name).arg(parts.size())));
+        for (int k = 0; k < parts.size(); ++k) {
+            const TPartVoice &v = program.partVoice[parts[k]];
+            const QString plays = voiceName(v.family, v.voice);
+            const QString what = QStringLiteral("%1, part %2 plays \"%3\" (bank %4, pch %5)")
+                                     .arg(name).arg(parts[k] + 1).arg(plays).arg(v.bank).arg(v.pch);
+            QVERIFY2(plays == QLatin1String(sounds[k].voice), qPrintable(what));
+            QVERIFY2(v.bank == sounds[k].bank && v.pch == sounds[k].pch, qPrintable(what));
+            QVERIFY2(findVoiceIndex(v.family, v.bank, v.pch) == v.voice, qPrintable(what));
+        }
+    }
+    QCOMPARE(listed.size(), int(std::size(kPlays)));
 }
 
 void TestFactoryBank::toolOutputIsReproducibleAndIgnoresStoredDefaults()

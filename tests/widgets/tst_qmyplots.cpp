@@ -208,6 +208,8 @@ void TestQMyPlots::adsrGeometry()
     const QList<PaintOp> polylines = opsOfKind(ops, PaintOp::Polyline);
     QCOMPARE(polylines.size(), 1);
     QCOMPARE(polylines.first().points, points);
+    // What the display reports is what it draws.
+    QCOMPARE(plot.drawnPoints(), points);
     QCOMPARE(polylines.first().pen.widthF(), 2.0);
 
     QList<qreal> guideXs;
@@ -470,6 +472,14 @@ void TestQMyPlots::lfoCycles()
             QCOMPARE(p.y(), 30.0);
     }
     QCOMPARE(peaks(path, 30, 19.9, 200, true), downPeaks);
+    // What the display reports is what it draws (the path drops repeats).
+    QCOMPARE(int(plot.shape()), shape);
+    QPolygonF reported;
+    for (const QPointF &p : plot.drawnCurve()) {
+        if (reported.isEmpty() || reported.last() != p)
+            reported << p;
+    }
+    QCOMPARE(reported, path);
     // Every low is followed by a high half a period later.
     QList<qreal> upPeaks;
     for (qreal x : downPeaks) {
@@ -564,6 +574,7 @@ void TestQMyPlots::lfoOutOfRangeShape()
     QVERIFY(lfoPath(&plot) != expected);
     plot.setShape(QMyLfoPlot::LfoShape(shape), false);
     QCOMPARE(lfoPath(&plot), expected);
+    QCOMPARE(plot.shape(), QMyLfoPlot::LfoSine);
 }
 
 void TestQMyPlots::lfoColours_data()
