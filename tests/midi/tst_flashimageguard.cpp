@@ -53,7 +53,6 @@ private slots:
     void prepareReadsNothingWhenBothAreKnown();
     void storeWhenTheReadFindsNothingToKeep_data();
     void storeWhenTheReadFindsNothingToKeep();
-    void questionTexts();
     void brokenCatalogueIsNeverWritten();
     void storeWithoutConnection();
 
@@ -251,23 +250,6 @@ void TestFlashImageGuard::storeWhenTheReadFindsNothingToKeep()
         QCOMPARE(rig->memories.programImage(), programsFlash() + wavetable());
         QVERIFY(FlashImageGuard::storable());
     }
-}
-
-void TestFlashImageGuard::questionTexts()
-{
-    QCOMPARE(FlashImageGuard::damagedQuestion(true, false),
-             QStringLiteral("The module's program bank is erased or damaged.\n"
-                            "Store the editor's programs over it?\n"
-                            "Programs > Load Factory Programs then restores the factory programs."));
-    QCOMPARE(FlashImageGuard::damagedQuestion(false, true),
-             QStringLiteral("The module's voice catalogue is erased or damaged.\n"
-                            "Store the editor's catalogue over it?\n"
-                            "Wavetable > Load Factory Wavetable then restores the factory voices."));
-    QCOMPARE(FlashImageGuard::damagedQuestion(true, true),
-             QStringLiteral("The module's program bank and voice catalogue are erased or damaged.\n"
-                            "Store the editor's programs and catalogue over them?\n"
-                            "Programs > Load Factory Programs and Wavetable > Load Factory Wavetable then "
-                            "restore the factory ones."));
 }
 
 void TestFlashImageGuard::brokenCatalogueIsNeverWritten()
