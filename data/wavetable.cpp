@@ -50,6 +50,13 @@ uint8_t low8Bits(QStringView digits)
     return uint8_t(value);
 }
 
+// The catalogue holds bank and program-change numbers of 0..127 only (the
+// module's own range); its check refuses anything above.
+bool fitsCatalogue(uint8_t number)
+{
+    return number < 128;
+}
+
 // Writes at most 14 bytes of the name's UTF-8 form (possibly cutting a
 // character) and NUL-pads the rest of the 15-byte field.
 void writeVoiceName(TGmVoice &voice, const QString &name)
@@ -118,6 +125,13 @@ void parseVoiceDescriptor(QIODevice *device, TGmWavetable *out, uint8_t sbk)
             const QString name = m.captured(5).simplified();
             const uint8_t index = low8Bits(m.capturedView(1));
             const uint8_t pch = low8Bits(m.capturedView(2));
+            // A drum set the catalogue cannot hold is skipped like a
+            // malformed line: it would make the whole catalogue fail its
+            // check once read back from the module.
+            if (!fitsCatalogue(pch)) {
+                qDebug() << "Drumset out of range, skipped:" << name << "pch" << int(pch);
+                continue;
+            }
 
             TGmFamily &family = out->families[GM_DRUM_FAMILY];
             const int c = family.count;
@@ -144,6 +158,13 @@ void parseVoiceDescriptor(QIODevice *device, TGmWavetable *out, uint8_t sbk)
 
             if (familyIndex >= GM_DRUM_FAMILY)
                 continue;
+            // As for drum sets: a bank or program number the catalogue
+            // cannot hold costs only this line.
+            if (!fitsCatalogue(bank) || !fitsCatalogue(pch)) {
+                qDebug() << "Parsing error (gm voice)!" << "bank" << int(bank) << "pch" << int(pch)
+                         << "out of range";
+                continue;
+            }
             TGmFamily &family = out->families[familyIndex];
             const int c = family.count;
             if (c >= GM_VOICES_PER_FAMILY)

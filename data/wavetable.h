@@ -75,7 +75,9 @@ static_assert(offsetof(TSoundBankDirEntry, name) == 12, "name follows the pages"
 extern TGmWavetable gWavetable;
 extern TSoundBankDirEntry gSoundbankDir[SOUNDBANK_DIR_ENTRIES];
 
-// Descriptor texts.
+// Descriptor texts. Numbers are read by their low 8 bits; a line whose bank
+// or program number is then above 127 is skipped, as the catalogue's check
+// refuses such a voice.
 void parseVoiceDescriptor(QIODevice *device, TGmWavetable *out, uint8_t sbk);
 void parseVoiceDescriptorData(const char *data, int size, TGmWavetable *out, uint8_t sbk);
 

@@ -337,8 +337,9 @@ private:
         Stored,      // in memory and on the module
         NotStored,   // in memory only: the store failed (window refreshed, user told)
     };
-    // Stores both flash images through the guard; shows `failure`, or the
-    // guard's refusal, when nothing was stored.
+    // Stores both flash images through the guard, which may ask about a
+    // half of the module's flash that fails its check; shows `failure`, or
+    // the guard's refusal, when nothing was stored (nothing after a No).
     bool storeFlashImages(const QString &failure);
     // Stores both flash images and has the module reload its RAM from them;
     // shows the warning of the step that failed.

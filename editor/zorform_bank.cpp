@@ -93,6 +93,14 @@ bool saveImage(ZorForm *window, const QString &fileName, const QByteArray &image
     return false;
 }
 
+// The guard's questions, asked through the window's prompts.
+FlashImageGuard::Ask askerFor(ZorForm *window)
+{
+    return [window](const QString &title, const QString &text) {
+        return window->prompts().question(window, title, text);
+    };
+}
+
 // The Debug menu's module calls: the call in a busy frame, its box, then
 // the pages refreshed whatever the outcome.
 void runDebugCommand(ZorForm *window, bool (QMidiUtils::*call)(), const QString &success, const QString &failure)
@@ -113,11 +121,17 @@ void runDebugCommand(ZorForm *window, bool (QMidiUtils::*call)(), const QString 
 
 bool ZorForm::storeFlashImages(const QString &failure)
 {
-    switch (FlashImageGuard::store(*gMidiUtils)) {
+    switch (FlashImageGuard::store(*gMidiUtils, askerFor(this))) {
     case FlashImageGuard::StoreResult::Stored:
         return true;
     case FlashImageGuard::StoreResult::Refused:
         prompts().warning(this, WarningTitle, FlashImageGuard::refusalText());
+        return false;
+    case FlashImageGuard::StoreResult::Declined:
+        // The user kept the module's flash as it is: nothing more to say.
+        return false;
+    case FlashImageGuard::StoreResult::Invalid:
+        prompts().warning(this, WarningTitle, FlashImageGuard::invalidCatalogueText());
         return false;
     case FlashImageGuard::StoreResult::Failed:
         prompts().warning(this, WarningTitle, failure);
@@ -361,13 +375,16 @@ void ZorForm::loadWavetable(QString fileName)
     // The voices are added to the catalogue in memory: when that one was
     // never read from the module, it is read first, so that the additions go
     // onto the module's own voices.
-    if (FlashImageGuard::wavetableOrigin() == FlashImageGuard::Origin::StartUp && gMidiUtils->isConnected()
-        && !FlashImageGuard::prepare(*gMidiUtils)) {
-        prompts().warning(this, WarningTitle, FlashImageGuard::refusalText());
-        closeProgressDialog();
-        busy.release();
-        updateVoiceNames();
-        return;
+    if (FlashImageGuard::wavetableOrigin() == FlashImageGuard::Origin::StartUp && gMidiUtils->isConnected()) {
+        const FlashImageGuard::Readiness ready = FlashImageGuard::prepare(*gMidiUtils, askerFor(this));
+        if (ready == FlashImageGuard::Readiness::Unreadable)
+            prompts().warning(this, WarningTitle, FlashImageGuard::refusalText());
+        if (ready == FlashImageGuard::Readiness::Unreadable || ready == FlashImageGuard::Readiness::Declined) {
+            closeProgressDialog();
+            busy.release();
+            updateVoiceNames();
+            return;
+        }
     }
 
     auto voices = std::make_unique<TGmWavetable>();

@@ -49,6 +49,11 @@ void InstrumentInitialiser::reconnectAndRestore()
     // empty one, as the factory catalogue load does.
     std::memset(&gWavetable, 0, sizeof(gWavetable));
     FlashImageGuard::markWavetableReplaced();
+    // Both halves of the module's program area are replaced here (the
+    // factory programs follow the catalogue): nothing of the module's bank
+    // is to be kept, so the catalogue's store neither reads nor asks about
+    // it, as it would on a blank module.
+    FlashImageGuard::markProgramsReplaced();
     if (m_window.loadWavetable)
         m_window.loadWavetable(QString::fromLatin1(FactoryDescriptor));
     if (m_window.loadFactoryPrograms)

@@ -100,22 +100,66 @@ bool SoundbankProcedures::readDirectory()
     return false;
 }
 
-bool SoundbankProcedures::changeCatalogueAndStore(const std::function<void()> &change)
+FlashImageGuard::Ask SoundbankProcedures::asker()
 {
-    // The catalogue is changed in place, so it has to be the module's own
-    // before the change: an image never read from this module is read first,
-    // and when that fails nothing is changed nor stored.
-    if (!FlashImageGuard::prepare(m_link)) {
+    return [this](const QString &title, const QString &text) { return m_prompts.question(m_window, title, text); };
+}
+
+bool SoundbankProcedures::prepareImages()
+{
+    switch (FlashImageGuard::prepare(m_link, asker())) {
+    case FlashImageGuard::Readiness::Ready:
+        return true;
+    case FlashImageGuard::Readiness::NotConnected:
+        // The first module call fails and says so.
+        return true;
+    case FlashImageGuard::Readiness::Unreadable:
         warn(FlashImageGuard::refusalText());
         return false;
+    case FlashImageGuard::Readiness::Declined:
+        return false;
     }
+    return false;
+}
+
+bool SoundbankProcedures::readyForChange(const std::function<void()> &change)
+{
+    // The catalogue is changed in place, so it has to be the module's own
+    // before the change, and that has to be known before the module writes
+    // or removes a bank: afterwards the bank's voices could not follow.
+    if (!prepareImages())
+        return false;
+    // The catalogue as the change leaves it must pass its check, or it could
+    // not be stored: tried on the catalogue, then put back.
+    const auto saved = std::make_unique<TGmWavetable>(gWavetable);
+    change();
+    const bool valid = checkWavetable(&gWavetable);
+    gWavetable = *saved;
+    if (!valid) {
+        warn(FlashImageGuard::invalidCatalogueText());
+        return false;
+    }
+    return true;
+}
+
+bool SoundbankProcedures::changeCatalogueAndStore(const std::function<void()> &change)
+{
+    // Read before the module's write (readyForChange); read again only if
+    // a new connection came in between.
+    if (!prepareImages())
+        return false;
     change();
     // The programs' flash image goes unchanged, with the catalogue.
-    switch (FlashImageGuard::store(m_link)) {
+    switch (FlashImageGuard::store(m_link, asker())) {
     case FlashImageGuard::StoreResult::Stored:
         return true;
     case FlashImageGuard::StoreResult::Refused:
         warn(FlashImageGuard::refusalText());
+        return false;
+    case FlashImageGuard::StoreResult::Declined:
+        return false;
+    case FlashImageGuard::StoreResult::Invalid:
+        warn(FlashImageGuard::invalidCatalogueText());
         return false;
     case FlashImageGuard::StoreResult::Failed:
         break;
@@ -186,6 +230,16 @@ SoundbankProcedures::Result SoundbankProcedures::installFile(QFile &file)
     BusyGuard busy(m_window);
     m_hooks.openProgress();
 
+    // Everything the catalogue's store needs is read and checked before the
+    // bank goes in: once the module holds the bank, its voices must follow.
+    const auto addVoices = [&voices] { addSoundbankVoicesToWavetable(voices.get()); };
+    if (!readyForChange(addVoices)) {
+        file.close();
+        m_hooks.closeProgress();
+        m_hooks.refresh();
+        return Result::Refused;
+    }
+
     if (!writeBank(file, descriptor->sampleSize)) {
         // The module did not take the bank: the catalogue stays as it is,
         // and the directory read back shows what the module holds.
@@ -197,7 +251,7 @@ SoundbankProcedures::Result SoundbankProcedures::installFile(QFile &file)
     }
     file.close();
 
-    const bool stored = changeCatalogueAndStore([&voices] { addSoundbankVoicesToWavetable(voices.get()); });
+    const bool stored = changeCatalogueAndStore(addVoices);
 
     m_hooks.closeProgress();
     const bool read = m_hooks.rereadDirectory();
@@ -230,12 +284,19 @@ SoundbankProcedures::Result SoundbankProcedures::remove(int entry)
     BusyGuard busy(m_window);
     m_hooks.openProgress();
 
+    const auto removeVoices = [entry] { removeSoundbankVoices(uint8_t(entry)); };
+    if (!readyForChange(removeVoices)) {
+        m_hooks.closeProgress();
+        m_hooks.refresh();
+        return Result::Refused;
+    }
+
     const bool removed = m_link.writeToSamFlash(uint32_t(entry), 0, static_cast<uint8_t *>(nullptr),
                                                 SoundbankFile::RemoveTimeout);
     bool stored = false;
     if (removed) {
         m_hooks.removeViewRow(entry);
-        stored = changeCatalogueAndStore([entry] { removeSoundbankVoices(uint8_t(entry)); });
+        stored = changeCatalogueAndStore(removeVoices);
     } else {
         // The catalogue keeps the bank's voices: the module still has it.
         warn(QStringLiteral("Cannot write to Flash"));
@@ -265,11 +326,18 @@ SoundbankProcedures::Result SoundbankProcedures::removeAll()
     BusyGuard busy(m_window);
     m_hooks.openProgress();
 
+    const auto removeVoices = [] { removeAllSoundbankVoices(); };
+    if (!readyForChange(removeVoices)) {
+        m_hooks.closeProgress();
+        m_hooks.refresh();
+        return Result::Refused;
+    }
+
     const bool removed = m_link.writeToSamFlash(SoundbankFile::RemoveAllAddress, 0, static_cast<uint8_t *>(nullptr),
                                                 SoundbankFile::RemoveTimeout);
     bool stored = false;
     if (removed) {
-        stored = changeCatalogueAndStore([] { removeAllSoundbankVoices(); });
+        stored = changeCatalogueAndStore(removeVoices);
     } else {
         warn(QStringLiteral("Cannot write to Flash"));
     }

@@ -91,7 +91,7 @@ public:
     };
 
     enum class Result {
-        Refused,    // ended before the first module call, nothing changed
+        Refused,    // ended before any write to the module, nothing changed
         Failed,     // a step with the module failed (its warning was shown)
         Succeeded,  // every step succeeded
     };
@@ -112,6 +112,16 @@ public:
 private:
     Result installFile(QFile &file);
     bool writeBank(QFile &file, uint32_t sampleSize);
+    // The guard's questions, asked through the prompts.
+    std::function<bool(const QString &, const QString &)> asker();
+    // Reads through the flash-image guard whichever image is not the
+    // module's yet (asking about a half that fails its check); false, with
+    // its warning shown or after the user's No, when nothing may be stored.
+    bool prepareImages();
+    // Before the module's write: prepareImages(), then `change` tried on the
+    // catalogue and undone; false, with its warning shown, when the
+    // catalogue it leaves would fail its check.
+    bool readyForChange(const std::function<void()> &change);
     // Changes the catalogue (after the module has done its part) and stores
     // it with the programs' flash image, through the flash-image guard.
     // False, with its warning shown, when the store was refused or failed.

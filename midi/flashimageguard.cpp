@@ -91,36 +91,59 @@ void FlashImageGuard::takeProgramArea(const uint8_t *image, bool bank, bool cata
     initFamilyNames();
 }
 
-bool FlashImageGuard::prepare(QMidiUtils &link)
+FlashImageGuard::Readiness FlashImageGuard::prepare(QMidiUtils &link, const Ask &ask)
 {
     if (storable())
-        return true;
+        return Readiness::Ready;
     if (!link.isConnected())
-        return false;
+        return Readiness::NotConnected;
     qDebug() << "flash images not read from this module: programs" << int(programsFrom) << "wavetable"
              << int(wavetableFrom) << "- reading them first";
     std::vector<uint8_t> image(ProgramAreaSize, 0);
     if (!link.readFromStm32Flash(image.data(), ProgramAreaSize, gModuleInfo.ProgramAddr, CommandTimeout::Ack)) {
         qDebug() << "readFromStm32Flash error!";
-        return false;
+        return Readiness::Unreadable;
     }
-    takeProgramArea(image.data(), !known(programsFrom), !known(wavetableFrom));
-    if (!storable()) {
-        qDebug() << "flash images still unknown after the read: programs" << int(programsFrom) << "wavetable"
-                 << int(wavetableFrom);
-        return false;
-    }
-    return true;
+    const bool wantBank = !known(programsFrom);
+    const bool wantCatalogue = !known(wavetableFrom);
+    takeProgramArea(image.data(), wantBank, wantCatalogue);
+    if (storable())
+        return Readiness::Ready;
+
+    // The read succeeded, but a half it was wanted for fails its check: the
+    // module holds nothing there that could be kept.
+    const bool badBank = wantBank && !known(programsFrom);
+    const bool badCatalogue = wantCatalogue && !known(wavetableFrom);
+    qDebug() << "module's flash images fail their check: programs" << badBank << "wavetable" << badCatalogue;
+    if (!ask || !ask(damagedTitle(), damagedQuestion(badBank, badCatalogue)))
+        return Readiness::Declined;
+    if (badBank)
+        markProgramsReplaced();
+    if (badCatalogue)
+        markWavetableReplaced();
+    return Readiness::Ready;
 }
 
-FlashImageGuard::StoreResult FlashImageGuard::store(QMidiUtils &link)
+FlashImageGuard::StoreResult FlashImageGuard::store(QMidiUtils &link, const Ask &ask)
 {
     // Without a connection nothing can be written, nor read: the write
     // fails as it always has.
     if (!link.isConnected())
         return link.saveProgramsAndWavetableToFlash() ? StoreResult::Stored : StoreResult::Failed;
-    if (!prepare(link))
+    switch (prepare(link, ask)) {
+    case Readiness::Ready:
+        break;
+    case Readiness::Unreadable:
         return StoreResult::Refused;
+    case Readiness::Declined:
+        return StoreResult::Declined;
+    case Readiness::NotConnected:
+        return StoreResult::Failed;
+    }
+    if (!checkWavetable(&gWavetable)) {
+        qDebug() << "the catalogue in memory fails its check: not stored";
+        return StoreResult::Invalid;
+    }
     return link.saveProgramsAndWavetableToFlash() ? StoreResult::Stored : StoreResult::Failed;
 }
 
@@ -128,4 +151,32 @@ QString FlashImageGuard::refusalText()
 {
     return QStringLiteral("Cannot read Programs & Wavetable from Flash.\n"
                           "Nothing was stored to the module.");
+}
+
+QString FlashImageGuard::invalidCatalogueText()
+{
+    return QStringLiteral("The editor's voice catalogue is damaged: it holds numbers out of range.\n"
+                          "Nothing was stored to the module.\n"
+                          "Wavetable > Load Factory Wavetable rebuilds it.");
+}
+
+QString FlashImageGuard::damagedTitle()
+{
+    return QStringLiteral("Module Flash");
+}
+
+QString FlashImageGuard::damagedQuestion(bool bank, bool catalogue)
+{
+    if (bank && catalogue)
+        return QStringLiteral("The module's program bank and voice catalogue are erased or damaged.\n"
+                              "Store the editor's programs and catalogue over them?\n"
+                              "Programs > Load Factory Programs and Wavetable > Load Factory Wavetable "
+                              "then restore the factory ones.");
+    if (bank)
+        return QStringLiteral("The module's program bank is erased or damaged.\n"
+                              "Store the editor's programs over it?\n"
+                              "Programs > Load Factory Programs then restores the factory programs.");
+    return QStringLiteral("The module's voice catalogue is erased or damaged.\n"
+                          "Store the editor's catalogue over it?\n"
+                          "Wavetable > Load Factory Wavetable then restores the factory voices.");
 }

@@ -14,12 +14,18 @@
 // not through QMidiUtils::saveProgramsAndWavetableToFlash() itself. An image
 // is stored only when it was read from the module the link is connected to,
 // or when the user replaced it in this run (a command that builds the image
-// anew marks it so). An image of neither kind is read from the module first;
-// when that read fails, or the half read fails its check, nothing is stored.
+// anew marks it so). An image of neither kind is read from the module first.
+// When that read fails, nothing is stored. When the read succeeds but the
+// half wanted fails its check (erased, or damaged by an interrupted store),
+// there is nothing of the module's to keep: the user is asked whether to
+// store the editor's image over it; Yes marks it replaced, No stores nothing.
 // A command that changes an image in place rather than replacing it (adds
 // voices to the catalogue, removes a sound bank's voices) calls prepare()
-// before the change, so that it changes the module's image; a command that
-// builds an image anew marks it replaced.
+// before the change, so that it changes the module's image, and before any
+// other write to the module that the change follows.
+//
+// Whatever its origin, a catalogue that fails its own check is never stored:
+// the module would hold a catalogue that no read takes back.
 //
 // The marks are per image, plain state on the GUI thread like the images.
 // A successful read of the program area marks what it took (the link does
@@ -30,6 +36,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QMidiUtils;
 
@@ -45,9 +52,22 @@ public:
 
     enum class StoreResult {
         Stored,     // both images written into the module's flash
-        Refused,    // an image could not be read first: nothing written
+        Refused,    // the module's images could not be read: nothing written
+        Declined,   // the user kept the module's erased or damaged half: nothing written
+        Invalid,    // the editor's catalogue fails its check: nothing written
         Failed,     // not connected, or the flash write failed
     };
+
+    // What prepare() found.
+    enum class Readiness {
+        Ready,          // both images may be stored
+        NotConnected,   // nothing could be read
+        Unreadable,     // the read failed
+        Declined,       // a half failed its check and the user kept it
+    };
+
+    // Asks the user a Yes/No question (title, text); true for Yes.
+    using Ask = std::function<bool(const QString &title, const QString &text)>;
 
     static Origin programsOrigin();
     static Origin wavetableOrigin();
@@ -73,16 +93,24 @@ public:
     // leave their image and its mark as they were.
     static void takeProgramArea(const uint8_t *image, bool bank, bool catalogue);
 
-    // Reads from the module whichever image may not be stored yet. False
-    // when not connected, when the read fails or when an image still may
-    // not be stored afterwards. Nothing is read when both may be stored.
-    static bool prepare(QMidiUtils &link);
+    // Reads from the module whichever image may not be stored yet. When a
+    // half so read fails its check, `ask` is asked (damagedQuestion) whether
+    // the editor's image is to be stored over it; Yes marks it replaced.
+    // Nothing is read when both may be stored. Without `ask` the answer is No.
+    static Readiness prepare(QMidiUtils &link, const Ask &ask);
 
-    // prepare(), then QMidiUtils::saveProgramsAndWavetableToFlash().
-    static StoreResult store(QMidiUtils &link);
+    // prepare(), the check of the catalogue, then
+    // QMidiUtils::saveProgramsAndWavetableToFlash().
+    static StoreResult store(QMidiUtils &link, const Ask &ask);
 
-    // The warning of a refused store.
+    // The warning of a read that failed.
     static QString refusalText();
+    // The warning of a catalogue in memory that fails its check.
+    static QString invalidCatalogueText();
+    // The question about the halves of the module's area that failed their
+    // check: its title and its text.
+    static QString damagedTitle();
+    static QString damagedQuestion(bool bank, bool catalogue);
 };
 
 #endif // FLASHIMAGEGUARD_H

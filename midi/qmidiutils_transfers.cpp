@@ -208,6 +208,12 @@ bool QMidiUtils::saveProgramsAndWavetableToFlash()
 {
     if (!isConnected())
         return false;
+    // A catalogue that fails its own check is never stored: no read would
+    // take it back, and the module's catalogue would be lost.
+    if (!checkWavetable(&gWavetable)) {
+        qDebug() << "saveProgramsAndWavetableToFlash: the catalogue fails its check, nothing written";
+        return false;
+    }
     // The fresh header and checksum stay in the flash image, written or not.
     finalizeProgramsHeader(&gProgramsFlash);
 

@@ -127,6 +127,7 @@ private slots:
     void nameCut();
     void lowBitsOfNumbers_data();
     void lowBitsOfNumbers();
+    void outOfRangeLinesSkipped();
 
 private:
     std::unique_ptr<TGmWavetable> parsedFixture()
@@ -437,11 +438,17 @@ void TestVoiceDescriptor::lowBitsOfNumbers_data()
     QTest::newRow("leading zeros")
         << QByteArray("0000000000000000000000000000000000000000007") << QByteArray("0") << QByteArray("011")
         << 7 << 0 << 11;
-    QTest::newRow("255 and 256") << QByteArray("255") << QByteArray("256") << QByteArray("0") << 255 << 0 << 0;
+    QTest::newRow("127 and 256") << QByteArray("127") << QByteArray("256") << QByteArray("0") << 127 << 0 << 0;
+    // Numbers whose low 8 bits are 128..255: the catalogue cannot hold them.
+    QTest::newRow("bank 128 dropped") << QByteArray("128") << QByteArray("1") << QByteArray("0") << 0 << 0 << 13;
+    QTest::newRow("bank 255 dropped") << QByteArray("255") << QByteArray("1") << QByteArray("0") << 0 << 0 << 13;
+    QTest::newRow("pch 200 dropped") << QByteArray("0") << QByteArray("200") << QByteArray("0") << 0 << 0 << 13;
+    QTest::newRow("pch 384 dropped") << QByteArray("0") << QByteArray("384") << QByteArray("0") << 0 << 0 << 13;
+    QTest::newRow("pch 383 is 127") << QByteArray("0") << QByteArray("383") << QByteArray("0") << 0 << 127 << 0;
     QTest::newRow("2^32 + 5") << QByteArray("4294967301") << QByteArray("1") << QByteArray("1") << 5 << 1 << 1;
     QTest::newRow("2^64 + 1") << QByteArray("18446744073709551617") << QByteArray("2") << QByteArray("2")
                               << 1 << 2 << 2;
-    QTest::newRow("10^40 - 1") << QByteArray(40, '9') << QByteArray("3") << QByteArray("3") << 255 << 3 << 3;
+    QTest::newRow("10^40 - 1 dropped") << QByteArray(40, '9') << QByteArray("3") << QByteArray("3") << 0 << 0 << 13;
     QTest::newRow("10^60") << QByteArray("1") + QByteArray(60, '0') << QByteArray("4") << QByteArray("4")
                            << 0 << 4 << 4;
     QTest::newRow("family 256 is 0") << QByteArray("1") << QByteArray("1") << QByteArray("256") << 1 << 1 << 0;
@@ -482,6 +489,41 @@ void TestVoiceDescriptor::lowBitsOfNumbers()
     QCOMPARE(int(v.family), expectedFamily);
     QCOMPARE(int(v.bank), expectedBank);
     QCOMPARE(int(v.pch), expectedPch);
+}
+
+void TestVoiceDescriptor::outOfRangeLinesSkipped()
+{
+    // Bank or program numbers of 128..255 among good lines: each costs only
+    // its own line, and what is left passes the catalogue's check.
+    const QByteArray text =
+        "$,0,1,0,50,127,0,127,40,0,127,20,0,127,0,0,0,0,0,128,128,\tFirst\r\n"
+        "$,0,200,0,50,127,0,127,40,0,127,20,0,127,0,0,0,0,0,128,128,\tPch 200\r\n"
+        "$,128,2,0,50,127,0,127,40,0,127,20,0,127,0,0,0,0,0,128,128,\tBank 128\r\n"
+        "$,127,127,0,50,127,0,127,40,0,127,20,0,127,0,0,0,0,0,128,128,\tLast In Range\r\n"
+        "!,0,34,279,0,\tKit\r\n"
+        "!,1,128,279,0,\tKit 128\r\n"
+        "!,2,255,279,0,\tKit 255\r\n"
+        "!,3,127,279,0,\tKit 127\r\n";
+    auto wt = newWavetable(0xA5);
+    DebugLog log;
+    parseText(text, wt.get(), 3);
+
+    QVERIFY(checkWavetable(wt.get()));
+    const TGmFamily &piano = wt->families[0];
+    QCOMPARE(int(piano.count), 2);
+    QCOMPARE(QByteArray(piano.voices[0].name), QByteArray("First"));
+    QCOMPARE(QByteArray(piano.voices[1].name), QByteArray("Last In Range"));
+    QCOMPARE(int(piano.voices[1].num), 1);
+    QCOMPARE(int(piano.voices[1].bank), 127);
+    QCOMPARE(int(piano.voices[1].pch), 127);
+    const TGmFamily &drums = wt->families[GM_DRUM_FAMILY];
+    QCOMPARE(int(drums.count), 2);
+    QCOMPARE(QByteArray(drums.voices[0].name), QByteArray("Kit"));
+    QCOMPARE(QByteArray(drums.voices[1].name), QByteArray("Kit 127"));
+    QCOMPARE(int(drums.voices[1].num), 1);
+    QCOMPARE(int(drums.voices[1].pch), 127);
+    // The skipped voice lines are reported like the malformed ones.
+    QCOMPARE(log.matching("Parsing error (gm voice)!").size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestVoiceDescriptor)

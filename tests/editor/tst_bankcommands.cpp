@@ -23,6 +23,7 @@
 
 #include "bankimages.h"
 #include "flashimageguard.h"
+#include "modulerig.h"
 #include "programs.h"
 #include "wavetable.h"
 #include "windowfixture.h"
@@ -49,6 +50,18 @@ const QString WCopy = "warning|Warning|Cannot copy Programs from Flash to Ram";
 const QString WRefused = "warning|Warning|Cannot read Programs & Wavetable from Flash.\nNothing was stored to the module.";
 const QString WNotStored = "warning|Warning|Programs loaded but not stored to the module";
 const QString WWavetable = "warning|Warning|Cannot save wavetable";
+const QString WInvalid = "warning|Warning|The editor's voice catalogue is damaged: it holds numbers out of range.\n"
+                         "Nothing was stored to the module.\nWavetable > Load Factory Wavetable rebuilds it.";
+const QString QBank = "question|Module Flash|The module's program bank is erased or damaged.\n"
+                      "Store the editor's programs over it?\n"
+                      "Programs > Load Factory Programs then restores the factory programs.";
+const QString QCatalogue = "question|Module Flash|The module's voice catalogue is erased or damaged.\n"
+                           "Store the editor's catalogue over it?\n"
+                           "Wavetable > Load Factory Wavetable then restores the factory voices.";
+const QString QBoth = "question|Module Flash|The module's program bank and voice catalogue are erased or damaged.\n"
+                      "Store the editor's programs and catalogue over them?\n"
+                      "Programs > Load Factory Programs and Wavetable > Load Factory Wavetable then restore the "
+                      "factory ones.";
 const QString IInitAll = "information|Info|Programs initialized";
 const QString IInitCurrent = "information|Info|Program initialized";
 const QString ISuccess = "information|Info|Success";
@@ -111,6 +124,44 @@ QByteArray moduleCatalogueWithDescriptor()
     return c;
 }
 
+QByteArray startUpCatalogueWithDescriptor()
+{
+    QByteArray c = StartUpCatalogue;
+    addVoices(c, "Txt", 6, 4, 2);
+    return c;
+}
+
+// Byte offsets of a voice's bank and program change in a catalogue image.
+constexpr int FamilyBytes = 5034;
+int voiceByte(int family, int slot, int field)
+{
+    return family * FamilyBytes + 12 + slot * 20 + field;
+}
+constexpr int BankField = 17;
+constexpr int PchField = 18;
+
+// A catalogue that fails its check: one of its voices has bank 200, as a
+// descriptor line "$,200,..." used to leave it.
+QByteArray brokenCatalogue(const QByteArray &catalogue)
+{
+    QByteArray c = catalogue;
+    c[voiceByte(4, 1, BankField)] = char(200);
+    return c;
+}
+
+// A bank that fails its check: a wrong checksum.
+QByteArray damagedBank(const QByteArray &bank)
+{
+    QByteArray b = bank;
+    b[BankSize - 1] = char(b[BankSize - 1] + 1);
+    return b;
+}
+
+bool catalogueValid(const QByteArray &image)
+{
+    return image.size() == CatalogueSize && checkWavetable(reinterpret_cast<const TGmWavetable *>(image.constData()));
+}
+
 } // namespace
 
 class TestBankCommands : public QObject
@@ -123,6 +174,12 @@ private slots:
 
     void storeUnderEveryCondition_data();
     void storeUnderEveryCondition();
+    void damagedHalfOfTheModule_data();
+    void damagedHalfOfTheModule();
+    void brokenCatalogueIsNeverStored_data();
+    void brokenCatalogueIsNeverStored();
+    void descriptorLinesOutOfRangeAreSkipped();
+    void saveInterruptedThenSavedAgain();
 
 private:
     QByteArray moduleFlashBank() const { return f->memories().programImage().left(BankSize); }
@@ -344,6 +401,253 @@ void TestBankCommands::storeUnderEveryCondition()
     } else {
         QVERIFY(variations.isEmpty());
     }
+}
+
+void TestBankCommands::damagedHalfOfTheModule_data()
+{
+    QTest::addColumn<QString>("module");    // what the module's flash holds, see below
+    QTest::addColumn<QString>("command");   // "save", "factory" or "descriptor"
+    QTest::addColumn<bool>("yes");          // the answer to the guard's question
+    QTest::addColumn<QStringList>("boxes");
+    // The module's flash afterwards: "before" as it was; else the bank half
+    // ("editor" the window's bank, "startup" the editor's flash image) and
+    // the catalogue half ("module", "startup", "factory", "module+txt",
+    // "startup+txt").
+    QTest::addColumn<QString>("flashBank");
+    QTest::addColumn<QString>("flashCatalogue");
+
+    auto row = [](const char *module, const char *command, bool yes, const QStringList &boxes, const char *bank,
+                  const char *catalogue) {
+        QTest::addRow("%s/%s/%s", module, command, yes ? "Yes" : "No")
+            << QString(module) << QString(command) << yes << boxes << QString(bank) << QString(catalogue);
+    };
+    // Nothing was read from the module since the connection: Save Programs
+    // replaces the bank and needs the module's catalogue; Load Factory
+    // Wavetable replaces the catalogue and needs the module's bank; Load
+    // Wavetable ... adds voices to the module's catalogue and needs both.
+    //
+    // The read itself fails: the read-failure warning, no question.
+    row("readFails", "save",       true, {WRefused},                    "before", "");
+    row("readFails", "factory",    true, {QFactoryWavetable, WRefused}, "before", "");
+    row("readFails", "descriptor", true, {OpenDescriptor, WRefused},    "before", "");
+    // The bank half is erased.
+    row("bankErased", "save",       true,  {ISaved},                          "editor", "module");
+    row("bankErased", "factory",    true,  {QFactoryWavetable, QBank},        "startup", "factory");
+    row("bankErased", "factory",    false, {QFactoryWavetable, QBank},        "before", "");
+    row("bankErased", "descriptor", true,  {OpenDescriptor, QBank},           "startup", "module+txt");
+    row("bankErased", "descriptor", false, {OpenDescriptor, QBank},           "before", "");
+    // The catalogue half is erased.
+    row("catalogueErased", "save",       true,  {QCatalogue, ISaved},          "editor", "startup");
+    row("catalogueErased", "save",       false, {QCatalogue},                  "before", "");
+    row("catalogueErased", "factory",    true,  {QFactoryWavetable},           "module", "factory");
+    row("catalogueErased", "descriptor", true,  {OpenDescriptor, QCatalogue},  "module", "startup+txt");
+    row("catalogueErased", "descriptor", false, {OpenDescriptor, QCatalogue},  "before", "");
+    // Both halves are erased (a fresh module).
+    row("bothErased", "save",       true,  {QCatalogue, ISaved},              "editor", "startup");
+    row("bothErased", "save",       false, {QCatalogue},                      "before", "");
+    row("bothErased", "factory",    true,  {QFactoryWavetable, QBank},        "startup", "factory");
+    row("bothErased", "factory",    false, {QFactoryWavetable, QBank},        "before", "");
+    row("bothErased", "descriptor", true,  {OpenDescriptor, QBoth},           "startup", "startup+txt");
+    row("bothErased", "descriptor", false, {OpenDescriptor, QBoth},           "before", "");
+    // Both halves damaged: a wrong bank checksum, a voice of bank 200.
+    row("damaged", "save",       true,  {QCatalogue, ISaved},                 "editor", "startup");
+    row("damaged", "save",       false, {QCatalogue},                         "before", "");
+    row("damaged", "factory",    true,  {QFactoryWavetable, QBank},           "startup", "factory");
+    row("damaged", "descriptor", true,  {OpenDescriptor, QBoth},              "startup", "startup+txt");
+    row("damaged", "descriptor", false, {OpenDescriptor, QBoth},              "before", "");
+}
+
+void TestBankCommands::damagedHalfOfTheModule()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, command);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, flashBank);
+    QFETCH(QString, flashCatalogue);
+
+    const QByteArray erased(BankSize, char(0xFF));
+    if (module == "readFails")
+        f->rig.answerAt(CodeFlashRead, 0, SimulatedModule::Answer::nack());
+    else if (module == "bankErased")
+        f->memories().setProgramImage(erased + ModuleCatalogue);
+    else if (module == "catalogueErased")
+        f->memories().setProgramImage(ModuleBank + erased);
+    else if (module == "bothErased")
+        f->memories().setProgramImage(erased + erased);
+    else
+        f->memories().setProgramImage(damagedBank(ModuleBank) + brokenCatalogue(ModuleCatalogue));
+    const QByteArray before = f->memories().programImage();
+    f->clearSent();
+
+    const QString descriptorFile = dir.filePath("voices.txt");
+    {
+        QFile d(descriptorFile);
+        QVERIFY(d.open(QIODevice::WriteOnly));
+        d.write(descriptor("Txt", 6, 4));
+    }
+    if (command == "factory")
+        f->prompts.questionAnswers << true;   // "Reset Wavetable"
+    f->prompts.questionAnswers << yes;
+    f->prompts.fileAnswers << descriptorFile;
+    if (command == "save")
+        f->form().actionSaveProgramsToModule->trigger();
+    else if (command == "factory")
+        f->form().actionLoadWavetableFactory->trigger();
+    else
+        f->form().actionLoadWavetableFromDisk->trigger();
+    WindowFixture::settle();
+
+    QCOMPARE(f->prompts.summary(), boxes);
+    QVERIFY(f->window().isEnabled());
+
+    const QByteArray after = f->memories().programImage();
+    if (flashBank == "before") {
+        QCOMPARE(after, before);
+        QVERIFY(f->module().commands(CodeErase).isEmpty());
+        return;
+    }
+    const QByteArray bankHalf = after.left(BankSize);
+    QVERIFY(headerAndChecksumValid(bankHalf));
+    const QHash<QString, QByteArray> banks = {
+        {"editor", EditorBank}, {"startup", StartUpBank}, {"module", ModuleBank}};
+    QCOMPARE(body(bankHalf), body(banks[flashBank]));
+    const QHash<QString, std::function<QByteArray()>> catalogues = {
+        {"module", [] { return ModuleCatalogue; }},
+        {"startup", [] { return StartUpCatalogue; }},
+        {"factory", factoryCatalogue},
+        {"module+txt", moduleCatalogueWithDescriptor},
+        {"startup+txt", startUpCatalogueWithDescriptor},
+    };
+    QCOMPARE(after.mid(BankSize), catalogues[flashCatalogue]());
+    QVERIFY(catalogueValid(after.mid(BankSize)));
+    // What the module holds is what the window holds.
+    QCOMPARE(after, programsFlash() + wavetable());
+}
+
+void TestBankCommands::brokenCatalogueIsNeverStored_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("boxes");
+
+    QTest::newRow("Save Programs") << "saveProgramsToModule" << QStringList{WInvalid};
+    QTest::newRow("Init Programs") << "initAllPrograms" << QStringList{QInitAll, WInvalid};
+    QTest::newRow("Load Factory Programs") << "loadFactoryPrograms" << QStringList{WInvalid, WNotStored};
+    QTest::newRow("Load Programs From File") << "loadProgramsFromDisk"
+                                             << QStringList{OpenPrograms, WInvalid, WNotStored};
+    QTest::newRow("Load Wavetable") << "loadWavetableFromFile" << QStringList{OpenDescriptor, WInvalid};
+}
+
+void TestBankCommands::brokenCatalogueIsNeverStored()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, boxes);
+
+    // Both images read from the module, then the catalogue in memory is
+    // broken (no command of the editor leaves it so: this is the last gate).
+    QVERIFY(f->link().loadProgramsAndWavetableFromFlash());
+    setWavetable(brokenCatalogue(ModuleCatalogue));
+    const QByteArray before = f->memories().programImage();
+    f->clearSent();
+
+    const QString descriptorFile = dir.filePath("voices.txt");
+    const QString bankFile = dir.filePath("disk.pre");
+    {
+        QFile d(descriptorFile);
+        QVERIFY(d.open(QIODevice::WriteOnly));
+        d.write(descriptor("Txt", 6, 4));
+        QFile b(bankFile);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write(DiskBank);
+    }
+    const QHash<QString, QAction *> actions = {
+        {"initAllPrograms", f->form().actionInitPrograms},
+        {"loadFactoryPrograms", f->form().actionLoadFactoryPrograms},
+        {"loadProgramsFromDisk", f->form().actionLoadProgramsFromDisk},
+        {"saveProgramsToModule", f->form().actionSaveProgramsToModule},
+        {"loadWavetableFromFile", f->form().actionLoadWavetableFromDisk},
+    };
+    f->prompts.questionAnswers << true;
+    f->prompts.fileAnswers << (command == "loadProgramsFromDisk" ? bankFile : descriptorFile);
+    actions[command]->trigger();
+    WindowFixture::settle();
+
+    QCOMPARE(f->prompts.summary(), boxes);
+    QVERIFY(f->window().isEnabled());
+    // Nothing was sent towards the flash: no erase, no write, no copy.
+    QVERIFY(f->module().commands(CodeErase).isEmpty());
+    QVERIFY(f->module().commands(SimulatedMemories::StmFlashWrite).isEmpty());
+    QVERIFY(f->module().commands(CodeCopyToRam).isEmpty());
+    QCOMPARE(f->memories().programImage(), before);
+}
+
+void TestBankCommands::descriptorLinesOutOfRangeAreSkipped()
+{
+    QVERIFY(f->link().loadProgramsAndWavetableFromFlash());
+    // Good lines, and lines with a bank or program number of 128..255.
+    const QByteArray text = descriptor("Txt", 6, 2)
+                            + "$,0,200,6,50,127,0,127,40,0,127,20,0,127,0,0,0,0,0,128,128,\tPch 200\n"
+                              "$,130,5,6,50,127,0,127,40,0,127,20,0,127,0,0,0,0,0,128,128,\tBank 130\n"
+                              "!,1,128,279,0,\tKit 128\n"
+                            + descriptor("Txt", 6, 4).mid(int(descriptor("Txt", 6, 2).size()));
+    const QString descriptorFile = dir.filePath("ranges.txt");
+    {
+        QFile d(descriptorFile);
+        QVERIFY(d.open(QIODevice::WriteOnly));
+        d.write(text);
+    }
+    f->prompts.fileAnswers << descriptorFile;
+    f->form().actionLoadWavetableFromDisk->trigger();
+    WindowFixture::settle();
+
+    // The good lines are added, the others skipped without a box; the
+    // module's catalogue passes its check.
+    QCOMPARE(f->prompts.summary(), QStringList{OpenDescriptor});
+    QCOMPARE(wavetable(), moduleCatalogueWithDescriptor());
+    QCOMPARE(f->memories().programImage().mid(BankSize), moduleCatalogueWithDescriptor());
+    QVERIFY(catalogueValid(f->memories().programImage().mid(BankSize)));
+
+    // The next connection reads it back.
+    setWavetable(StartUpCatalogue);
+    QVERIFY(f->link().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, true, false, true));
+    QVERIFY(f->link().loadProgramsAndWavetableFromFlash());
+    QCOMPARE(FlashImageGuard::wavetableOrigin(), FlashImageGuard::Origin::Module);
+    QCOMPARE(wavetable(), moduleCatalogueWithDescriptor());
+}
+
+void TestBankCommands::saveInterruptedThenSavedAgain()
+{
+    // Connected: both images read from the module.
+    QVERIFY(f->link().loadProgramsAndWavetableFromFlash());
+    const QByteArray catalogueRead = wavetable();
+    QCOMPARE(catalogueRead, ModuleCatalogue);
+
+    // The module refuses a write half way into the catalogue: 32 chunks of
+    // 4096 bytes, the 24th refused.
+    f->rig.answerAt(SimulatedMemories::StmFlashWrite, 24, SimulatedModule::Answer::nack());
+    f->form().actionSaveProgramsToModule->trigger();
+    WindowFixture::settle();
+    QCOMPARE(f->prompts.summary(), QStringList{WFlash});
+    QVERIFY(!catalogueValid(f->memories().programImage().mid(BankSize)));
+
+    // Connected again: the bank half reads back, the catalogue half does not.
+    QVERIFY(f->link().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, true, false, true));
+    QVERIFY(f->link().loadProgramsAndWavetableFromFlash());
+    QCOMPARE(FlashImageGuard::programsOrigin(), FlashImageGuard::Origin::Module);
+    QCOMPARE(FlashImageGuard::wavetableOrigin(), FlashImageGuard::Origin::StartUp);
+
+    // Save Programs again: asked about the catalogue, Yes, stored.
+    f->prompts.clear();
+    f->prompts.questionAnswers << true;
+    f->form().actionSaveProgramsToModule->trigger();
+    WindowFixture::settle();
+    QCOMPARE(f->prompts.summary(), (QStringList{QCatalogue, ISaved}));
+    const QByteArray area = f->memories().programImage();
+    QCOMPARE(area, programsFlash() + wavetable());
+    QCOMPARE(body(area.left(BankSize)), body(EditorBank));
+    QVERIFY(headerAndChecksumValid(area.left(BankSize)));
+    QCOMPARE(area.mid(BankSize), catalogueRead);
+    QCOMPARE(f->memories().programRam(), area.left(BankSize));
 }
 
 QTEST_MAIN(TestBankCommands)

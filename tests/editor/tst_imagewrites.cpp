@@ -15,6 +15,7 @@
 #include "bankimages.h"
 #include "debuglog.h"
 #include "editorrig.h"
+#include "flashimageguard.h"
 #include "imagewritetexts.h"
 #include "modulecommands.h"
 #include "privatesettings.h"
@@ -49,6 +50,7 @@ private slots:
     void writeThenCountdownThenReconnection();
     void initInstrumentCancelledDoesNothingFurther();
     void initInstrumentReconnectsByPortName();
+    void initInstrumentOnABlankModule();
 
 private:
     QAction *action(const QString &name) { return rig->window().findChild<QAction *>(name); }
@@ -325,6 +327,39 @@ void TestImageWrites::initInstrumentReconnectsByPortName()
     QVERIFY(voices > 100);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(&gWavetable), sizeof(gWavetable)),
              programArea.mid(65536, 65536));
+}
+
+void TestImageWrites::initInstrumentOnABlankModule()
+{
+    // A module whose program area is erased: the connection after the
+    // application write takes neither half, and nothing is known of them.
+    FlashImageGuard::reset();
+    rig->memories().setProgramImage(QByteArray(2 * 65536, char(0xFF)));
+    constexpr int Size = 30000;
+    const QString path = dir->filePath("application.bin");
+    QVERIFY(TestImages::writeFile(path, TestImages::controllerImage(TestImages::Controller::Application, Size, 5)));
+    rig->prompts.fileAnswers.enqueue(path);
+    rig->rig.time.clear();
+
+    action("actionInitInstrument")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(rig->window().isEnabled(), 20000);
+    QTRY_VERIFY(!progress());
+
+    // Init Instrument replaces both halves: no warning, no question.
+    QCOMPARE(rig->prompts.summary(), QStringList{"open|Load Application file|Application (*.bin)"});
+    QVERIFY(rig->link().isConnected());
+    QFile factoryBank(QStringLiteral(":/programs_factory.pre"));
+    QVERIFY(factoryBank.open(QIODevice::ReadOnly));
+    const QByteArray programArea = rig->memories().programImage();
+    QCOMPARE(programArea.left(65536), factoryBank.readAll());
+    QCOMPARE(programArea.mid(65536), QByteArray(reinterpret_cast<const char *>(&gWavetable), sizeof(gWavetable)));
+    auto factoryVoices = std::make_unique<TGmWavetable>();
+    QFile descriptor(QString::fromLatin1(InstrumentInitialiser::FactoryDescriptor));
+    QVERIFY(descriptor.open(QIODevice::ReadOnly | QIODevice::Text));
+    parseVoiceDescriptor(&descriptor, factoryVoices.get(), 0);
+    for (int f = 0; f < GM_FAMILIES; ++f)
+        QCOMPARE(gWavetable.families[f].count, factoryVoices->families[f].count);
+    QVERIFY(checkWavetable(&gWavetable));
 }
 
 QTEST_MAIN(TestImageWrites)

@@ -22,6 +22,7 @@
 
 #include "bankimages.h"
 #include "flashimageguard.h"
+#include "modulerig.h"
 #include "programs.h"
 #include "qmidiutils.h"
 #include "soundbanks.h"
@@ -69,8 +70,9 @@ QString describe(const QList<SimulatedModule::Command> &commands)
         default: out << QStringLiteral("?%1").arg(c.code, 2, 16, QLatin1Char('0'));
         }
     }
-    return out.join(QLatin1Char(' ')).replace(QRegularExpression(QStringLiteral("erase( stage commit)+")),
-                                              QStringLiteral("store"));
+    return out.join(QLatin1Char(' '))
+        .replace(QRegularExpression(QStringLiteral("erase( stage commit)+")), QStringLiteral("store"))
+        .replace(QRegularExpression(QStringLiteral("\\?1e( \\?1e)+")), QStringLiteral("?1e"));
 }
 
 const QString DirectoryRead = QStringLiteral("readstart@00000400 read:c0010000 end");
@@ -208,7 +210,12 @@ private slots:
     void failedWriteChangesNoCatalogue();
     void failedStoreAfterInstall();
     void catalogueNeverReadIsReadBeforeTheChange();
-    void catalogueThatCannotBeReadIsNotChanged();
+    void catalogueThatCannotBeReadStopsTheInstall();
+    void installOnABlankModule_data();
+    void installOnABlankModule();
+    void descriptorLinesOutOfRangeAreSkipped();
+    void brokenCatalogueStopsBeforeTheModule_data();
+    void brokenCatalogueStopsBeforeTheModule();
 
     void remove_data();
     void remove();
@@ -646,34 +653,168 @@ void TestSoundbanks::catalogueNeverReadIsReadBeforeTheChange()
     f->window().addSoundbank();
     WindowFixture::settle();
 
+    // The read comes first, before the bank goes in.
     QCOMPARE(f->prompts.summary(), QStringList({"open|Load Soundbank|(*.sbk)"}));
-    QVERIFY(describe(f->sent()).startsWith(QStringLiteral("start@00000000 data:3000 end ?1e")));
+    QVERIFY(describe(f->sent()).startsWith(QStringLiteral("?1e start@00000000 data:3000 end")));
     QCOMPARE(catalogueBytes(), catalogueBytes(withNewVoices(module, 8, 2)));
     QCOMPARE(f->memories().programImage().mid(65536), catalogueBytes());
 }
 
-void TestSoundbanks::catalogueThatCannotBeReadIsNotChanged()
+void TestSoundbanks::catalogueThatCannotBeReadStopsTheInstall()
 {
     setUp({"Installed"});
     FlashImageGuard::reset();
     setCatalogue(3);
     const QByteArray startUp = catalogueBytes();
     const QByteArray moduleImage = f->memories().programImage();
+    const QByteArray directory = f->memories().soundbankDirectory();
     f->module().script(0x1E, Answer::nack());
     f->prompts.fileAnswers << writeBank(TestSoundbank("Unread", 3000, bankDescriptor(8)));
 
     f->window().addSoundbank();
     WindowFixture::settle();
+    deleteLaterNow();
 
-    // The bank is in the module; the catalogue that is not the module's is
-    // neither changed nor stored.
+    // The catalogue's read comes before the bank: it failed, so the bank is
+    // not written either, and the user is told why.
     QCOMPARE(f->prompts.summary(),
-             QStringList({"open|Load Soundbank|(*.sbk)", "warning|Warning|" + FlashImageGuard::refusalText()}));
-    QCOMPARE(f->memories().soundbankEntryName(2), QByteArray("Unread"));
+             QStringList({"open|Load Soundbank|(*.sbk)",
+                          "warning|Warning|Cannot read Programs & Wavetable from Flash.\nNothing was stored to the "
+                          "module."}));
+    QCOMPARE(describe(f->sent()), QStringLiteral("?1e"));
+    QCOMPARE(f->memories().soundbankEntryName(2), QByteArray());
+    QCOMPARE(f->memories().soundbankDirectory(), directory);
     QCOMPARE(catalogueBytes(), startUp);
     QCOMPARE(f->memories().programImage(), moduleImage);
-    QVERIFY(describe(f->sent()).endsWith(DirectoryRead));
     QVERIFY(f->window().isEnabled());
+    QVERIFY(!f->window().findChild<QProgressDialog *>());
+}
+
+void TestSoundbanks::installOnABlankModule_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TestSoundbanks::installOnABlankModule()
+{
+    QFETCH(bool, yes);
+    setUp({});
+    // A fresh module: its program area erased; nothing read from it.
+    f->memories().setProgramImage(QByteArray(2 * 65536, char(0xFF)));
+    FlashImageGuard::reset();
+    const TGmWavetable before = gWavetable;
+    const QByteArray erased = f->memories().programImage();
+    f->prompts.fileAnswers << writeBank(TestSoundbank("On Blank", 3000, bankDescriptor(6)));
+    f->prompts.questionAnswers << yes;
+
+    f->window().addSoundbank();
+    WindowFixture::settle();
+
+    QCOMPARE(f->prompts.summary(),
+             QStringList({"open|Load Soundbank|(*.sbk)",
+                          "question|Module Flash|The module's program bank and voice catalogue are erased or "
+                          "damaged.\nStore the editor's programs and catalogue over them?\nPrograms > Load Factory "
+                          "Programs and Wavetable > Load Factory Wavetable then restore the factory ones."}));
+    QVERIFY(f->window().isEnabled());
+    if (!yes) {
+        // Asked before the bank: nothing was written at all.
+        QCOMPARE(describe(f->sent()), QStringLiteral("?1e"));
+        QCOMPARE(f->memories().soundbankEntryName(1), QByteArray());
+        QCOMPARE(f->memories().programImage(), erased);
+        QCOMPARE(catalogueBytes(), catalogueBytes(before));
+        return;
+    }
+    // The bank, then the editor's images with the bank's voices.
+    QCOMPARE(describe(f->sent()), QStringLiteral("?1e start@00000000 data:3000 end store ") + DirectoryRead);
+    QCOMPARE(f->memories().soundbankEntryName(1), QByteArray("On Blank"));
+    QCOMPARE(catalogueBytes(), catalogueBytes(withNewVoices(before, 6, 1)));
+    QCOMPARE(f->memories().programImage(),
+             QByteArray(reinterpret_cast<const char *>(&gProgramsFlash), int(sizeof(TPrograms))) + catalogueBytes());
+}
+
+void TestSoundbanks::descriptorLinesOutOfRangeAreSkipped()
+{
+    setUp({});
+    const TGmWavetable before = gWavetable;
+    // The bank's descriptor with lines whose numbers the catalogue cannot
+    // hold between the good ones.
+    const QByteArray descriptor = "# descriptor of a test bank\r\n" + TestSoundbank::voiceLine(4, 1, 0, "New Piano")
+                                  + TestSoundbank::voiceLine(200, 3, 0, "Bank 200")
+                                  + TestSoundbank::voiceLine(4, 130, 5, "Pch 130")
+                                  + TestSoundbank::voiceLine(4, 2, 5, "New Strings")
+                                  + TestSoundbank::drumLine(1, 140, "Kit 140")
+                                  + TestSoundbank::drumLine(0, 40, "New Kit");
+    f->prompts.fileAnswers << writeBank(TestSoundbank("Ranges", 3000, descriptor));
+
+    f->window().addSoundbank();
+    WindowFixture::settle();
+
+    QCOMPARE(f->prompts.summary(), QStringList({"open|Load Soundbank|(*.sbk)"}));
+    QCOMPARE(f->memories().soundbankEntryName(1), QByteArray("Ranges"));
+    const QByteArray expected = catalogueBytes(withNewVoices(before, 4, 1));
+    QCOMPARE(catalogueBytes(), expected);
+    const QByteArray stored = f->memories().programImage().mid(65536);
+    QCOMPARE(stored, expected);
+    QVERIFY(checkWavetable(reinterpret_cast<const TGmWavetable *>(stored.constData())));
+
+    // The next connection reads it back.
+    std::memset(&gWavetable, 0, sizeof gWavetable);
+    QVERIFY(f->link().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, true, false, true));
+    QVERIFY(f->link().loadProgramsAndWavetableFromFlash());
+    QCOMPARE(FlashImageGuard::wavetableOrigin(), FlashImageGuard::Origin::Module);
+    QCOMPARE(catalogueBytes(), expected);
+}
+
+void TestSoundbanks::brokenCatalogueStopsBeforeTheModule_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("asked");
+
+    QTest::newRow("install") << "install" << "open|Load Soundbank|(*.sbk)";
+    QTest::newRow("remove") << "remove" << "question|Remove Soundbank|Remove Soundbank First\nAre you sure?";
+    QTest::newRow("remove all") << "removeAll"
+                                << "question|Clear All Soundbanks|All soundbanks will be deleted.\nAre you sure?";
+}
+
+void TestSoundbanks::brokenCatalogueStopsBeforeTheModule()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, asked);
+
+    setUp({"First", "Second"});
+    // A built-in voice with bank 200: the catalogue fails its check.
+    gWavetable.families[5].voices[0].bank = 200;
+    const QByteArray catalogue = catalogueBytes();
+    const QByteArray moduleImage = f->memories().programImage();
+    const QByteArray directory = f->memories().soundbankDirectory();
+    f->prompts.fileAnswers << writeBank(TestSoundbank("Never", 3000, bankDescriptor(8)));
+    f->prompts.questionAnswers << true;
+
+    if (command == "install") {
+        f->window().addSoundbank();
+    } else if (command == "remove") {
+        QTreeView *view = f->form().soundbankTreeView;
+        view->setCurrentIndex(view->model()->index(1, 0));
+        f->form().actionRemoveSoundbank->trigger();
+    } else {
+        f->window().removeAllSoundbanks();
+    }
+    WindowFixture::settle();
+    deleteLaterNow();
+
+    QCOMPARE(f->prompts.summary(),
+             QStringList({asked, "warning|Warning|The editor's voice catalogue is damaged: it holds numbers out of "
+                                 "range.\nNothing was stored to the module.\nWavetable > Load Factory Wavetable "
+                                 "rebuilds it."}));
+    // Nothing reached the module: no bank written or removed, no store.
+    QCOMPARE(describe(f->sent()), QString());
+    QCOMPARE(f->memories().soundbankDirectory(), directory);
+    QCOMPARE(f->memories().programImage(), moduleImage);
+    QCOMPARE(catalogueBytes(), catalogue);
+    QVERIFY(f->window().isEnabled());
+    QVERIFY(!f->window().findChild<QProgressDialog *>());
 }
 
 // ---------------------------------------------------------------- removal

@@ -20,8 +20,19 @@ constexpr int Half = 65536;
 
 using Origin = FlashImageGuard::Origin;
 using Result = FlashImageGuard::StoreResult;
+using Readiness = FlashImageGuard::Readiness;
 using BankImages::programsFlash;
 using BankImages::wavetable;
+
+// For the cases where no question may come: fails the test if one does.
+FlashImageGuard::Ask noQuestion()
+{
+    return [](const QString &, const QString &text) {
+        qWarning() << "unexpected question:" << text;
+        [] { QFAIL("a question was asked"); }();
+        return false;
+    };
+}
 
 } // namespace
 
@@ -40,8 +51,9 @@ private slots:
     void prepareReadsOnlyTheUnknownImage_data();
     void prepareReadsOnlyTheUnknownImage();
     void prepareReadsNothingWhenBothAreKnown();
-    void storeRefusesWhatCannotBeRead_data();
-    void storeRefusesWhatCannotBeRead();
+    void storeWhenTheReadFindsNothingToKeep_data();
+    void storeWhenTheReadFindsNothingToKeep();
+    void brokenCatalogueIsNeverWritten();
     void storeWithoutConnection();
 
 private:
@@ -124,7 +136,7 @@ void TestFlashImageGuard::prepareReadsOnlyTheUnknownImage()
     else
         FlashImageGuard::markWavetableReplaced();
 
-    QVERIFY(FlashImageGuard::prepare(rig->link));
+    QCOMPARE(FlashImageGuard::prepare(rig->link, noQuestion()), Readiness::Ready);
     QVERIFY(FlashImageGuard::storable());
     QCOMPARE(programsFlash(), bankKnown ? editorBank : moduleBank);
     QCOMPARE(wavetable(), bankKnown ? moduleCatalogue : editorCatalogue);
@@ -139,7 +151,7 @@ void TestFlashImageGuard::prepareReadsOnlyTheUnknownImage()
              ProgramAreaAddress);
 
     // The store then writes the replaced image and the one read.
-    QCOMPARE(FlashImageGuard::store(rig->link), Result::Stored);
+    QCOMPARE(FlashImageGuard::store(rig->link, noQuestion()), Result::Stored);
     QCOMPARE(rig->memories.programImage(), programsFlash() + wavetable());
     QCOMPARE(rig->memories.programImage().mid(Half), bankKnown ? moduleCatalogue : editorCatalogue);
 }
@@ -149,47 +161,122 @@ void TestFlashImageGuard::prepareReadsNothingWhenBothAreKnown()
     FlashImageGuard::markProgramsReplaced();
     FlashImageGuard::markWavetableRead();
     rig->module().clearLog();
-    QVERIFY(FlashImageGuard::prepare(rig->link));
+    QCOMPARE(FlashImageGuard::prepare(rig->link, noQuestion()), Readiness::Ready);
     QVERIFY(rig->module().commands().isEmpty());
     QCOMPARE(programsFlash(), editorBank);
     QCOMPARE(wavetable(), editorCatalogue);
 }
 
-void TestFlashImageGuard::storeRefusesWhatCannotBeRead_data()
+void TestFlashImageGuard::storeWhenTheReadFindsNothingToKeep_data()
 {
-    QTest::addColumn<QString>("why");
-    QTest::newRow("read refused") << "read";
-    QTest::newRow("catalogue fails its check") << "catalogue";
-    QTest::newRow("flash erased") << "erased";
+    QTest::addColumn<QString>("module");     // "read refused", or what the flash holds
+    QTest::addColumn<QString>("replaced");   // the image the command replaced: "bank", "catalogue", "none"
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("asked");  // the halves named in the question
+    QTest::addColumn<QString>("flash");      // "before", or "editor" (both of the editor's images)
+
+    auto row = [](const char *module, const char *replaced, bool yes, Result result, const QStringList &asked,
+                  const char *flash) {
+        QTest::addRow("%s/%s replaced/%s", module, replaced, yes ? "Yes" : "No")
+            << QString(module) << QString(replaced) << yes << int(result) << asked << QString(flash);
+    };
+    row("read refused", "bank", true, Result::Refused, {}, "before");
+    row("read refused", "none", true, Result::Refused, {}, "before");
+    row("catalogue erased", "bank", true, Result::Stored, {"catalogue"}, "editor");
+    row("catalogue erased", "bank", false, Result::Declined, {"catalogue"}, "before");
+    row("bank erased", "catalogue", true, Result::Stored, {"bank"}, "editor");
+    row("bank erased", "catalogue", false, Result::Declined, {"bank"}, "before");
+    row("both erased", "none", true, Result::Stored, {"bank", "catalogue"}, "editor");
+    row("both erased", "none", false, Result::Declined, {"bank", "catalogue"}, "before");
+    row("both erased", "bank", true, Result::Stored, {"catalogue"}, "editor");
+    row("damaged", "none", true, Result::Stored, {"bank", "catalogue"}, "editor");
+    row("damaged", "none", false, Result::Declined, {"bank", "catalogue"}, "before");
 }
 
-void TestFlashImageGuard::storeRefusesWhatCannotBeRead()
+void TestFlashImageGuard::storeWhenTheReadFindsNothingToKeep()
 {
-    QFETCH(QString, why);
-    FlashImageGuard::markProgramsReplaced();
-    if (why == "read")
+    QFETCH(QString, module);
+    QFETCH(QString, replaced);
+    QFETCH(bool, yes);
+    QFETCH(int, result);
+    QFETCH(QStringList, asked);
+    QFETCH(QString, flash);
+
+    const QByteArray erased(Half, char(0xFF));
+    if (module == "read refused") {
         rig->answerAt(CodeFlashRead, 0, SimulatedModule::Answer::nack());
-    else if (why == "catalogue")
-        rig->memories.setProgramImage(moduleBank + QByteArray(Half, char(0xFF)));
-    else
-        rig->memories.setProgramImage(QByteArray(2 * Half, char(0xFF)));
+    } else if (module == "catalogue erased") {
+        rig->memories.setProgramImage(moduleBank + erased);
+    } else if (module == "bank erased") {
+        rig->memories.setProgramImage(erased + moduleCatalogue);
+    } else if (module == "both erased") {
+        rig->memories.setProgramImage(erased + erased);
+    } else {
+        // A wrong bank checksum; a voice with program change 128.
+        QByteArray bank = moduleBank;
+        bank[Half - 1] = char(bank[Half - 1] + 1);
+        QByteArray voices = moduleCatalogue;
+        voices[5034 + 12 + 18] = char(128);
+        rig->memories.setProgramImage(bank + voices);
+    }
+    if (replaced == "bank")
+        FlashImageGuard::markProgramsReplaced();
+    else if (replaced == "catalogue")
+        FlashImageGuard::markWavetableReplaced();
     const QByteArray before = rig->memories.programImage();
 
-    QCOMPARE(FlashImageGuard::store(rig->link), Result::Refused);
+    QStringList questions;
+    const FlashImageGuard::Ask ask = [&](const QString &title, const QString &text) {
+        questions << title + "|" + text;
+        return yes;
+    };
+    QCOMPARE(int(FlashImageGuard::store(rig->link, ask)), result);
+
+    // One question at most, naming the halves that fail their check.
+    QStringList expected;
+    if (!asked.isEmpty())
+        expected << "Module Flash|"
+                        + FlashImageGuard::damagedQuestion(asked.contains("bank"), asked.contains("catalogue"));
+    QCOMPARE(questions, expected);
+    if (flash == "before") {
+        QCOMPARE(rig->memories.programImage(), before);
+        QVERIFY(rig->module().commands(CodeErase).isEmpty());
+        QVERIFY(!FlashImageGuard::storable());
+    } else {
+        // The editor's images, over what the module could not keep.
+        QCOMPARE(wavetable(), replaced == "catalogue" || asked.contains("catalogue") ? editorCatalogue
+                                                                                       : moduleCatalogue);
+        QCOMPARE(rig->memories.programImage(), programsFlash() + wavetable());
+        QVERIFY(FlashImageGuard::storable());
+    }
+}
+
+void TestFlashImageGuard::brokenCatalogueIsNeverWritten()
+{
+    // Both images may be stored, but the catalogue fails its check: neither
+    // the guard nor the link's own write sends anything.
+    FlashImageGuard::markProgramsReplaced();
+    FlashImageGuard::markWavetableReplaced();
+    QByteArray voices = editorCatalogue;
+    voices[12 + 17] = char(200);   // family 0, slot 0: bank 200
+    BankImages::setWavetable(voices);
+    const QByteArray before = rig->memories.programImage();
+    rig->module().clearLog();
+
+    QCOMPARE(FlashImageGuard::store(rig->link, noQuestion()), Result::Invalid);
+    QVERIFY(!rig->link.saveProgramsAndWavetableToFlash());
+    QVERIFY(rig->module().commands().isEmpty());
     QCOMPARE(rig->memories.programImage(), before);
-    QVERIFY(rig->module().commands(CodeErase).isEmpty());
-    QCOMPARE(wavetable(), editorCatalogue);
-    QCOMPARE(programsFlash(), editorBank);
-    QCOMPARE(FlashImageGuard::wavetableOrigin(), Origin::StartUp);
 }
 
 void TestFlashImageGuard::storeWithoutConnection()
 {
     rig->link.closePorts();
     rig->module().clearLog();
-    QCOMPARE(FlashImageGuard::store(rig->link), Result::Failed);
+    QCOMPARE(FlashImageGuard::store(rig->link, noQuestion()), Result::Failed);
     QVERIFY(rig->module().commands().isEmpty());
-    QVERIFY(!FlashImageGuard::prepare(rig->link));
+    QCOMPARE(FlashImageGuard::prepare(rig->link, noQuestion()), Readiness::NotConnected);
 }
 
 QTEST_GUILESS_MAIN(TestFlashImageGuard)

@@ -87,8 +87,8 @@ void addVoices(QByteArray &catalogue, const QByteArray &prefix, int family, int 
         catalogue.replace(v, name.size(), name);
         catalogue[v + 15] = char(family);
         catalogue[v + 16] = char(slot);
-        catalogue[v + 17] = char(bank);
-        catalogue[v + 18] = char(n);
+        catalogue[v + 17] = char(bank + n / 128);
+        catalogue[v + 18] = char(n % 128);
     }
     const int count = first + voices;
     catalogue[at + CountOffset] = char(count & 0xFF);
@@ -125,7 +125,8 @@ QByteArray descriptor(const QByteArray &prefix, int family, int voices)
 {
     QByteArray text = "# test voices\n";
     for (int n = 0; n < voices; ++n) {
-        text += "$,2," + QByteArray::number(n) + ',' + QByteArray::number(family)
+        text += "$," + QByteArray::number(2 + n / 128) + ',' + QByteArray::number(n % 128) + ','
+                + QByteArray::number(family)
                 + ",50,127,0,127,40,0,127,20,0,127,0,0,0,0,0,128,128,\t" + prefix + QByteArray::number(n) + '\n';
     }
     return text;

@@ -35,8 +35,8 @@ bool headerAndChecksumValid(const QByteArray &bank);
 QByteArray catalogue(const QByteArray &prefix, int family, int voices);
 // Appends `voices` voices to family `family` of a catalogue image as the
 // editor appends a descriptor's voices: named "<prefix><n>", the family as
-// given, numbered by their new place, bank `bank`, program change n, sound
-// bank 0.
+// given, numbered by their new place, sound bank 0; voice n has program
+// change n % 128 in bank `bank` + n / 128 (numbers the catalogue can hold).
 void addVoices(QByteArray &catalogue, const QByteArray &prefix, int family, int voices, int bank);
 // The family names in their order.
 const char *familyName(int family);
@@ -46,8 +46,8 @@ QByteArray voiceName(const QByteArray &catalogue, int family, int idx);
 // A catalogue image with only the family names.
 QByteArray emptyCatalogue();
 
-// A descriptor text with `voices` voice lines in family `family` (bank 2,
-// program change n, names "<prefix><n>").
+// A descriptor text with `voices` voice lines in family `family` (names
+// "<prefix><n>", program change n % 128 in bank 2 + n / 128).
 QByteArray descriptor(const QByteArray &prefix, int family, int voices);
 
 // The editor's images in memory.
