@@ -504,8 +504,6 @@ private slots:
         for (const Frame &frame : frames())
             (frame.first == ComSamData ? dsp : variations).append(frame);
         QVERIFY(variations.isEmpty());
-        if (dsp.isEmpty())
-            QSKIP("the DSP message of secondReverbControl is not sent in this build");
         QCOMPARE(dsp, QList<Frame>{Frame(ComSamData, payload)});
     }
 

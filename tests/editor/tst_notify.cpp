@@ -96,15 +96,6 @@ QString shown(ZorForm &window, const QString &name)
     return QStringLiteral("<no control %1>").arg(name);
 }
 
-// Whether the page refresh fills the window (it is built apart from the
-// notifications; what the window shows is checked once it is there).
-bool pageRefreshBuilt(ZorForm &window)
-{
-    window.form()->voice2Button->setText(QString());
-    window.updateVoiceNames();
-    return !window.form()->voice2Button->text().isEmpty();
-}
-
 } // namespace
 
 class TestNotify : public QObject
@@ -308,9 +299,6 @@ void TestNotify::windowShowsReports()
     QFETCH(QStringList, controls);
     QFETCH(QStringList, values);
 
-    if (!pageRefreshBuilt(f->window()))
-        QSKIP("the page refresh is not built in this branch");
-
     // Program 5: its own name, volume 33 on part 0 and Nylon (2, 24).
     std::memcpy(gPrograms.programs[5].name, "Reported 5\0", 11);
     *programByte(5, 31) = 33;
@@ -419,8 +407,7 @@ void TestNotify::endOfOperationWithProgressAndText()
     f->window().setEnabled(false);
     f->window().showProgressDialog();
     QPointer<QProgressDialog> dialog = f->window().findChild<QProgressDialog *>();
-    if (!dialog)
-        QSKIP("the window's progress dialog is not built in this branch");
+    QVERIFY(dialog);
 
     f->module().sendInfo(QStringLiteral("Loading parameters"));
     f->module().sendPercent(50);
@@ -503,17 +490,21 @@ void TestNotify::programClick()
     QCOMPARE(f->prompts.summary(), QStringList());
 }
 
-// The pages show the clicked program: its name, part values and voices.
+// The pages show the clicked program: its name, part values and voices, its
+// insert chain, chorus and reverb, its organ and its rotary.
 void TestNotify::programClickShowsTheProgram()
 {
-    if (!pageRefreshBuilt(f->window()))
-        QSKIP("the page refresh is not built in this branch");
-
     std::memcpy(gPrograms.programs[9].name, "Clicked\0", 8);
     *programByte(9, 31) = 44;
     *programByte(9, 33) = 55;
     const uint8_t voices[12] = {0, 2, 8, 4, 2, 99, 1, 99, 12, 1, 127, 8};
     std::memcpy(programByte(9, 19), voices, sizeof voices);
+    *programByte(9, 294) = 0x34;   // insert gain 0x1234
+    *programByte(9, 295) = 0x12;
+    *programByte(9, 429) = 66;     // chorus level
+    *programByte(9, 449) = 77;     // reverb level
+    *programByte(9, 453) = 2 * 88; // organ volume 88, organ off
+    *programByte(9, 485) = 99;     // rotary direct sound level
     f->window().updateAll();
     f->clearSent();
 
@@ -524,9 +515,11 @@ void TestNotify::programClickShowsTheProgram()
 
     QStringList actual;
     for (const char *control : {"programLineEdit", "volDial1", "volDial3", "voice1Button", "voice2Button",
-                                "voice3Button"})
+                                "voice3Button", "insertGainDial", "chorusLevelDial", "reverbLevelDial",
+                                "organVolumeDial", "organDirectSoundLevelDial"})
         actual << shown(f->window(), control);
-    QCOMPARE(actual, (QStringList{"Clicked", "44", "55", "Electric", "Organ 99", "Room"}));
+    QCOMPARE(actual, (QStringList{"Clicked", "44", "55", "Electric", "Organ 99", "Room", QString::number(0x1234),
+                                  "66", "77", "88", "99"}));
     QCOMPARE(f->sent().size(), 1);
 }
 

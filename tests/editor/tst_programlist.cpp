@@ -15,7 +15,9 @@
 #include <cstring>
 #include <memory>
 
+#include "effectlog.h"
 #include "programs.h"
+#include "voicedialog.h"
 #include "windowfixture.h"
 #include "zorformui.h"
 
@@ -196,10 +198,30 @@ private slots:
         }
     }
 
-    void clickingAProgramButtonReachesTheWindow()
+    // A click selects the button's program and has the module load it: one
+    // load-program frame [0x14, index, index].
+    void clickingAProgramButtonSelectsItsProgram_data()
     {
-        QButtonGroup *group = programButtons().first()->group();
-        QVERIFY(QObject::disconnect(group, &QButtonGroup::idClicked, &f->window(), nullptr));
+        QTest::addColumn<int>("idx");
+        for (int idx : {1, 64, 127, 0})
+            QTest::addRow("%d", idx) << idx;
+    }
+
+    void clickingAProgramButtonSelectsItsProgram()
+    {
+        QFETCH(int, idx);
+        setNameBytes(uint16_t(idx), "Picked");
+        setCurrentProgram(idx == 0 ? 5 : 0);
+        f->window().updateProgramButtons();
+        EffectLog log(*f);
+
+        programButtons()[idx]->click();
+        WindowFixture::settle();
+
+        QCOMPARE(int(gCurrentProgramIdx), idx);
+        QCOMPARE(gCurrentProgram, &gPrograms.programs[idx]);
+        QCOMPARE(nameField()->text(), QStringLiteral("Picked"));
+        QCOMPARE(log.entries(), QStringList{QStringLiteral("command 21: 14 %1 %1").arg(idx, 2, 16, QLatin1Char('0'))});
     }
 
     void voiceButtonsInTheirGroup()
@@ -214,26 +236,74 @@ private slots:
         QCOMPARE(group->id(ui.voice2Button), 1);
         QCOMPARE(group->id(ui.voice3Button), 2);
         QVERIFY(group != programButtons().first()->group());
-        QVERIFY(QObject::disconnect(group, &QButtonGroup::idClicked, &f->window(), nullptr));
     }
 
-    void pageButtonsReachTheWindow_data()
+    // Each voice button opens the chooser of its own part.
+    void voiceButtonOpensItsPartsChooser_data()
     {
         QTest::addColumn<QString>("button");
-        for (const char *name : {"editRotaryPushButton", "editEfxPushButton", "reverbChorusEditButton",
-                                 "eqEditButton", "eqResetButton", "getDirectoryButton", "eraseDirectoryButton",
-                                 "addSoundbankButton", "removeSoundbankButton", "testButton", "identifyButton",
-                                 "appResetButton", "samResetButton", "samFlashGoPushButton",
-                                 "sendSamDataPushButton"})
-            QTest::newRow(name) << QString::fromLatin1(name);
+        QTest::addColumn<int>("part");
+        QTest::newRow("voice1Button") << "voice1Button" << 0;
+        QTest::newRow("voice2Button") << "voice2Button" << 1;
+        QTest::newRow("voice3Button") << "voice3Button" << 2;
     }
 
-    void pageButtonsReachTheWindow()
+    void voiceButtonOpensItsPartsChooser()
     {
         QFETCH(QString, button);
+        QFETCH(int, part);
         auto *b = f->window().findChild<QAbstractButton *>(button);
         QVERIFY(b);
-        QVERIFY(QObject::disconnect(b, &QAbstractButton::clicked, &f->window(), nullptr));
+        b->click();
+        const QList<VoiceDialog *> choosers = f->window().findChildren<VoiceDialog *>();
+        QCOMPARE(choosers.size(), 1);
+        QVERIFY2(choosers[0]->windowTitle().startsWith(QStringLiteral("Part %1: ").arg(part)),
+                 qPrintable(choosers[0]->windowTitle()));
+        QVERIFY(f->sent().isEmpty());
+    }
+
+    // Where each page button leads, with every prompt cancelled: the page it
+    // shows, or the first prompt of its operation or the first command the
+    // module receives from it (the flash test with the Debug page's own
+    // address and mode, the raw DSP message with two bytes typed).
+    void pageButtonsLeadToTheirOperation_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("effect");
+        const struct { const char *button; const char *effect; } rows[] = {
+            {"editRotaryPushButton", "page rotaryTab"},
+            {"editEfxPushButton", "page effectsTab"},
+            {"reverbChorusEditButton", "page chorusReverbTab"},
+            {"eqEditButton", "dialog|eqDialog|Equalizer"},
+            {"eqResetButton", "command 21: 24 00 04"},
+            {"getDirectoryButton", "command 0e: 00 00 04 00"},
+            {"eraseDirectoryButton",
+             "question|Clear All Soundbanks|All soundbanks will be deleted.\nAre you sure?"},
+            {"addSoundbankButton", "open|Load Soundbank|(*.sbk)"},
+            {"removeSoundbankButton", "warning|Warning|Select a valid Soundbank"},
+            {"testButton", "command 24: 00 00 01 00 02 00 03 00 ..."},
+            {"identifyButton", "command 02:"},
+            {"appResetButton", "command 01: aa"},
+            {"samResetButton", "command 07:"},
+            {"samFlashGoPushButton", "command 09: 00 00 00 60"},
+            {"sendSamDataPushButton", "command 2f: 12 3f"},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row.button) << QString::fromLatin1(row.button) << QString::fromLatin1(row.effect);
+    }
+
+    void pageButtonsLeadToTheirOperation()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, effect);
+        auto *b = f->window().findChild<QAbstractButton *>(button);
+        QVERIFY(b);
+        f->form().byte0LineEdit->setText(QStringLiteral("12"));
+        f->form().byte1LineEdit->setText(QStringLiteral("3F"));
+        EffectLog log(*f);
+        b->click();
+        WindowFixture::settle();
+        QVERIFY2(EffectLog::matches(log.first(), effect), qPrintable(log.first()));
     }
 
     void buttonTextsShowNameAndIndex()

@@ -376,16 +376,49 @@ private slots:
         QTest::newRow("code 9") << 5000 << 9000 << 3000 << 9 << int(QMyParametricEq::AllPassFilter);
     }
 
-    // The linear scalings, and the figures they give at the edges.
+    // The window's linear scalings of the fields, as the plot draws them: the
+    // curve of a band equals that of the physical figures (hertz, decibels,
+    // Q) worked out by hand from 20..20000 Hz, -24..24 dB and Q 0.1..16.
+    void equaliserScalings_data()
+    {
+        QTest::addColumn<int>("frequency");
+        QTest::addColumn<int>("gain");
+        QTest::addColumn<int>("q");
+        QTest::addColumn<double>("hz");
+        QTest::addColumn<double>("dB");
+        QTest::addColumn<double>("quality");
+        QTest::newRow("lowest") << 0 << 0 << 0 << 20.0 << -24.0 << 0.1;
+        QTest::newRow("highest") << 16383 << 16383 << 16383 << 20000.0 << 24.0 << 16.0;
+        QTest::newRow("reset values") << 800 << 8191 << 934 << 995.645486175 << -0.001464933 << 1.006464018;
+        QTest::newRow("mixed") << 12000 << 4000 << 16383 << 14654.682292620 << -12.280534701 << 16.0;
+    }
+
     void equaliserScalings()
     {
-        QCOMPARE(hertz(0), 20.0);
-        QVERIFY(qAbs(hertz(800) - 995.65) < 0.005);
-        QVERIFY(qAbs(hertz(8191) - 10009.39) < 0.005);
-        QCOMPARE(hertz(16383), 20000.0);
-        QVERIFY(qAbs(decibels(8191) + 0.0015) < 0.0001);
-        QVERIFY(qAbs(decibels(8192) - 0.0015) < 0.0001);
-        QVERIFY(qAbs(quality(934) - 1.0065) < 0.0001);
+        QFETCH(int, frequency);
+        QFETCH(int, gain);
+        QFETCH(int, q);
+        QFETCH(double, hz);
+        QFETCH(double, dB);
+        QFETCH(double, quality);
+
+        setByte(323, 1);
+        setByte(325, 4);    // band 1 a peak
+        setU16(330, frequency);
+        setU16(346, gain);
+        setU16(338, q);
+        w().updateInsertEq();
+
+        const QList<QPointF> expected = expectedCurve(hz, dB, quality, QMyParametricEq::PeakingFilter);
+        const auto data = ui().parametricEqPlot->graph(1)->data();
+        QCOMPARE(data->size(), expected.size());
+        int i = 0;
+        for (auto it = data->constBegin(); it != data->constEnd(); ++it, ++i) {
+            QVERIFY(qFuzzyCompare(it->key, expected[i].x()));
+            QVERIFY2(std::abs(it->value - expected[i].y()) < 1e-6,
+                     qPrintable(QStringLiteral("point %1: %2 dB, expected %3 dB").arg(i).arg(it->value).arg(
+                         expected[i].y())));
+        }
     }
 
     void equaliserPlot()

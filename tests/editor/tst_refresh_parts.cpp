@@ -380,8 +380,6 @@ private slots:
 
     void voiceNames()
     {
-        if (!ui().voice1Button->group())
-            QSKIP("the voice buttons are not in the window's voice button group");
         TGmVoice &voice = gWavetable.families[2].voices[5];
         const TGmVoice saved = voice;
         std::memset(&voice, 0, sizeof voice);

@@ -227,8 +227,6 @@ void TestVoices::pickedVoiceIsShown()
 {
     f->form().voice2Button->setText(QString());
     f->window().updateVoiceNames();
-    if (f->form().voice2Button->text().isEmpty())
-        QSKIP("the page refresh is not built in this branch");
     QCOMPARE(f->form().voice2Button->text(), QStringLiteral("Organ 7"));
 
     VoiceDialog *chooser = openChooser(1);

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QSettings>
 
@@ -266,6 +267,15 @@ void TestZorFormConnection::happyPath()
     bool disabledDuring = false;
     connect(&r->module(), &SimulatedModule::commandReceived, this,
             [this, &disabledDuring] { disabledDuring = disabledDuring || !r->window().isEnabled(); });
+    // Each step moves the progress: "value min..max", with the text it shows.
+    QObject scope; // the two connections end with this function
+    QStringList progress;
+    QString lastText;
+    connect(&r->window(), &ZorForm::infoMessage, &scope, [&lastText](const QString &text) { lastText = text; });
+    QProgressBar *bar = r->form().progressBar;
+    connect(bar, &QProgressBar::valueChanged, &scope, [&progress, &lastText, bar](int value) {
+        progress << QStringLiteral("%1 %2..%3 %4").arg(value).arg(bar->minimum()).arg(bar->maximum()).arg(lastText);
+    });
 
     // The link matches a part of the port names.
     r->window().connectToModule(QStringLiteral("MIDIIN2"), QStringLiteral("MIDIOUT2"), infoBoxes);
@@ -300,6 +310,11 @@ void TestZorFormConnection::happyPath()
     QCOMPARE(distinctRuns(r->codes()), expected);
 
     QCOMPARE(stepTextsSeen(texts), StepTexts);
+    // Steps 1 to 6 over 0..6; the directory read shows its own bytes between.
+    QCOMPARE(progress, (QStringList{"1 0..6 " + StepTexts[0], "2 0..6 " + StepTexts[1], "3 0..6 " + StepTexts[2],
+                                    "4 0..6 " + StepTexts[3], "0 0..448 " + StepTexts[3],
+                                    "448 0..448 " + StepTexts[3], "5 0..6 " + StepTexts[4],
+                                    "6 0..6 " + StepTexts[6]}));
     if (infoBoxes) {
         QCOMPARE(r->prompts.summary(), QStringList{"information|Info|Connection succesful"});
         QCOMPARE(r->prompts.shown.first().parent, &r->window());

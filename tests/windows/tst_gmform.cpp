@@ -92,6 +92,7 @@ private slots:
     void dialRanges();
     void mute();
     void soloHandOver();
+    void soloClearsEveryOtherSolo();
     void voiceAndDrumFlag_data();
     void voiceAndDrumFlag();
     void voiceForChannelAbove15();
@@ -276,6 +277,26 @@ void TestGmForm::soloHandOver()
     QCOMPARE(int(gGmChannels[2].flags), TGmChannel::Drum | TGmChannel::Solo);
     QVERIFY(button(form, "soloButton3")->styleSheet().contains(
         "QPushButton:checked {background-color: red;}"));
+}
+
+// Records that come with several solo bits (only the last channel's button
+// checked): a new solo leaves only its own bit, whatever else a record holds.
+void TestGmForm::soloClearsEveryOtherSolo()
+{
+    gGmChannels[1].flags = TGmChannel::Solo | TGmChannel::Mute;
+    gGmChannels[5].flags = TGmChannel::Solo;
+    gGmChannels[9].flags = TGmChannel::Solo | TGmChannel::Drum;
+    GmForm form;
+    QSignalSpy variation(&form, &GmForm::gmVoiceVariation);
+
+    button(form, "soloButton4")->click();
+
+    QCOMPARE(spyValues(variation), (QList<QList<int>>{{9, 112, 0}, {3, 112, 1}}));
+    for (int c = 0; c < GM_CHANNELS; ++c)
+        QCOMPARE(bool(gGmChannels[c].flags & TGmChannel::Solo), c == 3);
+    QCOMPARE(int(gGmChannels[1].flags), int(TGmChannel::Mute));
+    QCOMPARE(int(gGmChannels[5].flags), 0);
+    QCOMPARE(int(gGmChannels[9].flags), int(TGmChannel::Drum));
 }
 
 void TestGmForm::voiceAndDrumFlag_data()
