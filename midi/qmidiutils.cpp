@@ -40,12 +40,15 @@ void QMidiUtils::closePorts()
     qDebug() << "closing ports";
     qDebug() << "midiIn.isPortOpen()" << midiIn.isPortOpen();
     qDebug() << "midiOut.isPortOpen()" << midiOut.isPortOpen();
+    const bool wasConnected = connected;
     connected = false;
     if (midiIn.isPortOpen())
         midiIn.closePort();
     if (midiOut.isPortOpen())
         midiOut.closePort();
     qDebug() << "closing ports fine";
+    if (wasConnected)
+        emit portsClosed();
 }
 
 void QMidiUtils::enableChecksumControl(bool onOff)

@@ -126,6 +126,9 @@ signals:
     void endMessage();
     void midiCommandReceived(uint8_t com, uint16_t size = 0, QByteArray data = QByteArray());
     void notConnected();
+    // closePorts has closed the ports of a connected link (the module's
+    // device removed, a new connection begun).
+    void portsClosed();
 
     // --- firmware and data images (qmidiutils_images.cpp) ---
 public slots:
