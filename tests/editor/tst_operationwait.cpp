@@ -2,15 +2,19 @@
 // own (Tools > Test, the USB-stick operations), on the time seam: a module
 // that falls silent for 60 seconds or is lost ends the wait with a warning,
 // every frame of the operation starts the 60 seconds again, the end frame
-// ends it with the module's last text.
+// ends it with the module's last text. The progress dialog stays readable
+// while the window is disabled.
 
 #include <QtTest>
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 
+#include "editorrig.h"
 #include "endframewait.h"
 #include "linkclock.h"
 #include "modulecommands.h"
@@ -67,6 +71,7 @@ private slots:
 
     void waitForTheEnd_data();
     void waitForTheEnd();
+    void connectionProgressStaysReadable();
 
 private:
     // Starts the operation `operation` ("test": Tools > Test; "usb": Setup >
@@ -224,6 +229,52 @@ void TestOperationWait::waitForTheEnd()
     WindowFixture::settle();
     const QStringList shown = f->prompts.summary();
     QCOMPARE(shown.count(Silence) + shown.count(Lost), told.startsWith(QLatin1String("warning")) ? 1 : 0);
+}
+
+void TestOperationWait::connectionProgressStaysReadable()
+{
+    // File > Connect: the progress dialog opens before the window is
+    // disabled for the connection.
+    f.reset();
+    EditorRig r;
+    r.window().show();
+    QPointer<QProgressDialog> dialog;
+    bool seen = false;
+    bool windowDisabled = false;
+    bool dialogEnabled = false;
+    bool labelEnabled = false;
+    bool barEnabled = false;
+    QString label;
+    QObject::connect(&r.module(), &SimulatedModule::commandReceived, &r.window(),
+                     [&](const SimulatedModule::Command &c) {
+                         if (c.code != ComIdentify || seen)
+                             return;
+                         seen = true;
+                         dialog = r.window().findChild<QProgressDialog *>();
+                         windowDisabled = !r.window().isEnabled();
+                         if (!dialog)
+                             return;
+                         dialogEnabled = dialog->isEnabled();
+                         label = dialog->labelText();
+                         labelEnabled = dialog->findChild<QLabel *>() && dialog->findChild<QLabel *>()->isEnabled();
+                         barEnabled = dialog->findChild<QProgressBar *>()
+                                      && dialog->findChild<QProgressBar *>()->isEnabled();
+                         const QString dir = qEnvironmentVariable("ZOR_GRAB_DIR");
+                         if (!dir.isEmpty()) {
+                             dialog->grab().save(dir + QStringLiteral("/connection-progress.png"));
+                             r.window().grab().save(dir + QStringLiteral("/connection-window.png"));
+                         }
+                     });
+    r.prompts.pairAnswers.enqueue({ModuleRig::InPort, ModuleRig::OutPort});
+    r.form().actionConnect->trigger();
+
+    QCOMPARE(label, QStringLiteral("Connecting to module ..."));
+    QVERIFY(seen);
+    QVERIFY(windowDisabled);
+    QVERIFY(dialogEnabled);
+    QVERIFY(labelEnabled);
+    QVERIFY(barEnabled);
+    QVERIFY(r.window().isEnabled());
 }
 
 QTEST_MAIN(TestOperationWait)
