@@ -2,8 +2,10 @@
 // own (Tools > Test, the USB-stick operations), on the time seam: a module
 // that falls silent for 60 seconds or is lost ends the wait with a warning,
 // every frame of the operation starts the 60 seconds again, the end frame
-// ends it with the module's last text. The progress dialog stays readable
-// while the window is disabled.
+// ends it with the module's last text. Program and control changes played on
+// the module meanwhile act on the window but are not the operation's: they
+// neither start the 60 seconds again nor become the last text. The progress
+// dialog stays readable while the window is disabled.
 
 #include <QtTest>
 
@@ -14,6 +16,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 
+#include "bankbytes.h"
 #include "editorrig.h"
 #include "endframewait.h"
 #include "linkclock.h"
@@ -71,6 +74,8 @@ private slots:
 
     void waitForTheEnd_data();
     void waitForTheEnd();
+    void notificationsDuringAnOperation_data();
+    void notificationsDuringAnOperation();
     void connectionProgressStaysReadable();
 
 private:
@@ -229,6 +234,44 @@ void TestOperationWait::waitForTheEnd()
     WindowFixture::settle();
     const QStringList shown = f->prompts.summary();
     QCOMPARE(shown.count(Silence) + shown.count(Lost), told.startsWith(QLatin1String("warning")) ? 1 : 0);
+}
+
+void TestOperationWait::notificationsDuringAnOperation_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("Tools > Test") << "test";
+    QTest::newRow("USB stick") << "usb";
+}
+
+void TestOperationWait::notificationsDuringAnOperation()
+{
+    QFETCH(QString, operation);
+
+    ZorForm &window = f->window();
+    QSignalSpy texts(&window, &ZorForm::infoMessage);
+    *programByte(5, 31) = 20;
+    f->rig.time.clear();
+
+    // The module's text, then a program change to program 5 on channel 1 and
+    // a volume change (controller 7, 100) on channel 14, then its end.
+    start(operation, {"20000 text Testing DSP ... done", "25000 pc 0xC0 5", "26000 cc 0xBD 7 100", "30000 end"});
+    QTRY_VERIFY_WITH_TIMEOUT(window.isEnabled(), LinkClock::scaled(10 * 60000));
+
+    // Both acted on the window: program 5 is current, part 1's volume 100.
+    QCOMPARE(int(gCurrentProgramIdx), 5);
+    QCOMPARE(int(*programByte(5, 31)), 100);
+    // The end shows the module's text, not the bytes of the changes.
+    QCOMPARE(f->prompts.summary().last(), QStringLiteral("information|Info|Testing DSP ... done"));
+    QStringList said;
+    for (const QList<QVariant> &t : texts)
+        said << t.value(0).toString();
+    QStringList expected{"Testing DSP ... done"};
+    if (operation == QLatin1String("usb"))
+        expected.prepend(QStringLiteral("Searching files ..."));
+    QCOMPARE(said, expected);
+    // Nor do they keep the module's silence from counting: only the text
+    // started the 60 s again.
+    QCOMPARE(silenceRequests(f->rig.time), 2);
 }
 
 void TestOperationWait::connectionProgressStaysReadable()
