@@ -109,7 +109,13 @@ void connectWindowAndLink(ZorForm &window, QMidiUtils &link)
     QObject::connect(&window, &ZorForm::setupVariation, &link, &QMidiUtils::sendSetupVariation);
     QObject::connect(&window, &ZorForm::voiceChanged, &link, &QMidiUtils::sendVoiceChange);
     QObject::connect(&link, &QMidiUtils::midiCommandReceived, &window, &ZorForm::onCommandReceived);
-    QObject::connect(&link, &QMidiUtils::infoMessage, &window, &ZorForm::message);
+    // A program or control change played on the module comes as a text of
+    // its raw bytes: it acts on the window through onCommandReceived and is
+    // never the window's message (which the end of an operation shows).
+    QObject::connect(&link, &QMidiUtils::infoMessage, &window, [&window, &link](const QString &text) {
+        if (!link.announcingNotification())
+            window.message(text);
+    });
     QObject::connect(&link, &QMidiUtils::updateProgress, &window, &ZorForm::updateProgress);
     QObject::connect(&link, &QMidiUtils::notConnected, &window, [&window] { warnNotConnected(window); });
 }

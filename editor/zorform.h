@@ -90,6 +90,8 @@ private slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Keeps the progress dialog readable while the window is disabled.
+    void changeEvent(QEvent *event) override;
 
 private:
     // Members of the window, in this order.

@@ -3,6 +3,7 @@
 #include "zorform.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +56,17 @@ void ZorForm::closeProgressDialog()
         progressDialog->deleteLater();
         progressDialog = nullptr;
     }
+}
+
+void ZorForm::changeEvent(QEvent *event)
+{
+    // Disabling the window disables its child windows as well, and so would
+    // grey out a progress dialog opened before (the connection's). The
+    // dialog is window-modal and has nothing to press: it stays enabled and
+    // readable for as long as the window waits.
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && progressDialog)
+        progressDialog->setEnabled(true);
+    QMainWindow::changeEvent(event);
 }
 
 void ZorForm::about()

@@ -9,6 +9,7 @@
 
 #include <QDebug>
 
+#include "endframewait.h"
 #include "programs.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
@@ -72,6 +73,9 @@ void ZorForm::onCommandReceived(uint8_t com, uint16_t size, QByteArray data)
     case VM_END:
         // The module has finished an operation it ran on its own: the window
         // it left disabled comes back once the user has read the last text.
+        // The wait for this frame is over before the box, which may stay
+        // open longer than the module is allowed to stay silent.
+        EndFrameWait::endOf(this);
         closeProgressDialog();
         prompts().information(this, QStringLiteral("Info"), lastMessage);
         setEnabled(true);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "busyguard.h"
+#include "endframewait.h"
 #include "modulecommands.h"
 #include "moduleinfo.h"
 #include "qmidiutils.h"
@@ -74,7 +75,7 @@ void ZorForm::samTest()
     }
     BusyGuard busy(this);
     gMidiUtils->samTest();
-    busy.handOver();
+    EndFrameWait::handOver(busy, *gMidiUtils, prompts(), maintenanceWindow());
 }
 
 void ZorForm::test()

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "busyguard.h"
+#include "endframewait.h"
 #include "imageoperation.h"
 #include "midiframe.h"
 #include "modulecommands.h"
@@ -90,30 +91,6 @@ bool UsbFileOperation::run(const QString &dialogTitle, const QString &fileEnding
     }
     m_link.sendCommand(command, uint16_t(payload.size()), reinterpret_cast<uint8_t *>(payload.data()));
 
-    watchForEnd();
-    busy.handOver();
+    EndFrameWait::handOver(busy, m_link, m_prompts, m_window);
     return true;
-}
-
-void UsbFileOperation::watchForEnd()
-{
-    // Lives until the module's end frame or the loss of the module, whichever
-    // comes first; goes with the window if the window goes first.
-    QObject *watch = new QObject(m_window.widget ? static_cast<QObject *>(m_window.widget.data()) : &m_link);
-    QObject::connect(&m_link, &QMidiUtils::midiCommandReceived, watch,
-                     [watch](uint8_t com, uint16_t, const QByteArray &) {
-                         if (com == OperationEnd)
-                             watch->deleteLater();
-                     });
-    const MaintenanceWindow window = m_window;
-    UserPrompts *prompts = &m_prompts;
-    QMidiUtils *link = &m_link;
-    QObject::connect(&m_link, &QMidiUtils::notConnected, watch, [watch, window, prompts, link] {
-        // Once only: the watch hears nothing more, even while the box is open.
-        QObject::disconnect(link, nullptr, watch, nullptr);
-        watch->deleteLater();
-        window.closeProgress();
-        prompts->warning(window.widget, QStringLiteral("Warning"), QStringLiteral("Module not connected"));
-        window.enable();
-    });
 }

@@ -8,10 +8,8 @@
 // percentages and a final VM_END, which the window's notification handler
 // answers).
 //
-// Until that end the window stays disabled. Should the link report that the
-// module is no longer connected meanwhile (the stick pulled with the module,
-// the module reset), no end will come: the progress dialog is closed, the
-// user warned and the window enabled.
+// Until that end the window stays disabled, and an EndFrameWait sees to it
+// that the wait ends should the module fall silent or be lost meanwhile.
 
 #include <QString>
 
@@ -32,11 +30,9 @@ public:
 
     // The module's codes met here.
     static constexpr int UsbPenNotFound = 0x25;
-    static constexpr uint8_t OperationEnd = 0x31;
 
 private:
     void stop(const QString &warning);
-    void watchForEnd();
 
     QMidiUtils &m_link;
     UserPrompts &m_prompts;

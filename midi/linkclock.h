@@ -15,7 +15,9 @@ public:
     enum Use {
         ReplyWait,  // waiting for the module's answer to a command
         Pause,      // a fixed pause of the link
-        Countdown   // one tick of a countdown shown to the user (1000 ms)
+        Countdown,  // one tick of a countdown shown to the user (1000 ms)
+        Silence     // the longest the module may stay silent while the window
+                    // waits for the end of an operation it runs on its own
     };
 
     using Observer = std::function<void(Use use, int ms)>;

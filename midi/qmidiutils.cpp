@@ -40,12 +40,15 @@ void QMidiUtils::closePorts()
     qDebug() << "closing ports";
     qDebug() << "midiIn.isPortOpen()" << midiIn.isPortOpen();
     qDebug() << "midiOut.isPortOpen()" << midiOut.isPortOpen();
+    const bool wasConnected = connected;
     connected = false;
     if (midiIn.isPortOpen())
         midiIn.closePort();
     if (midiOut.isPortOpen())
         midiOut.closePort();
     qDebug() << "closing ports fine";
+    if (wasConnected)
+        emit portsClosed();
 }
 
 void QMidiUtils::enableChecksumControl(bool onOff)
@@ -153,6 +156,10 @@ void QMidiUtils::processReply(const MidiFrame::ReplyTarget &from, bool fresh)
 
     const QByteArray data(reinterpret_cast<const char *>(from.data), size);
 
+    // A handler may run an event loop that announces further frames.
+    const uint8_t outer = announcing;
+    announcing = code;
+
     switch (MidiFrame::dispatchOf(code)) {
     case MidiFrame::Dispatch::Reply:
         if (fresh)
@@ -175,6 +182,7 @@ void QMidiUtils::processReply(const MidiFrame::ReplyTarget &from, bool fresh)
     // received before the command was sent.
     frameEndsWait = fresh && code != MidiFrame::InfoProgramChange && code != MidiFrame::InfoControlChange;
     emit midiCommandReceived(code, size, data);
+    announcing = outer;
 }
 
 bool QMidiUtils::runWait(int ms, bool untilFrame)

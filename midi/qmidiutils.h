@@ -60,6 +60,14 @@ public:
 
     static QString statusName(uint8_t code);
 
+    // True while the link announces a program or control change that the
+    // module received on its MIDI inputs (that frame's text and its
+    // midiCommandReceived): the text is the raw message, not one for the user.
+    bool announcingNotification() const
+    {
+        return announcing == MidiFrame::InfoProgramChange || announcing == MidiFrame::InfoControlChange;
+    }
+
     // --- connection, identification, programming mode, and the module's
     // small commands (qmidiutils_commands.cpp) ---
     // Opens the first ports whose names contain `in` and `out` (any case),
@@ -126,6 +134,9 @@ signals:
     void endMessage();
     void midiCommandReceived(uint8_t com, uint16_t size = 0, QByteArray data = QByteArray());
     void notConnected();
+    // closePorts has closed the ports of a connected link (the module's
+    // device removed, a new connection begun).
+    void portsClosed();
 
     // --- firmware and data images (qmidiutils_images.cpp) ---
 public slots:
@@ -159,6 +170,8 @@ private:
     uint64_t sentMark = 0;
     // Whether the frame being announced ends a reply wait.
     bool frameEndsWait = false;
+    // Code of the frame being announced; NoReply between frames.
+    uint8_t announcing = MidiFrame::NoReply;
     // Frames received while the reply members hold an answer.
     struct SpareFrame {
         uint16_t size = 0;

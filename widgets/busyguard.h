@@ -4,9 +4,12 @@
 // Keeps a window disabled while an operation talks to the module, and
 // enables it again on every way out of the scope.
 //
-// An operation whose end the module reports later (an end frame) calls
-// handOver(): the window then stays disabled when the guard goes, and the
-// handler of the end frame enables it.
+// An operation whose end comes later calls handOver(): the window then stays
+// disabled when the guard goes, and whatever the guard handed it to enables
+// it. An operation that waits for the module's end frame hands it over
+// through EndFrameWait::handOver (maintenance/endframewait.h) only, which
+// gives that wait an end when the module falls silent or is lost; the
+// reconnection countdown after an image write takes it over by itself.
 
 #include <QPointer>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "recordingwindow.h"
 
+#include "endframewait.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
 
@@ -54,6 +55,7 @@ void RecordingWindow::followLink(QMidiUtils &link, UserPrompts &prompts)
                          if (com != 0x31)
                              return;
                          events << QStringLiteral("end");
+                         EndFrameWait::endOf(&widget);
                          w.closeProgress();
                          prompts.information(&widget, QStringLiteral("Info"), lastMessage);
                          widget.setEnabled(true);

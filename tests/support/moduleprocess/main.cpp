@@ -42,7 +42,9 @@
 // that an editor connecting loads that bank), --identify-memories (the
 // application, too, identifies itself with the memories' layout),
 // --program-image FILE (131072 bytes, bank and catalogue, put into the program
-// area of the flash; the bank also into the RAM).
+// area of the flash; the bank also into the RAM), --never-end (the DSP test
+// is taken, then nothing more comes: no text, no percentage, no VM_END; the
+// module stays connected and answers everything else).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -154,6 +156,7 @@ public:
     SimulatedControls controls;
     std::unique_ptr<SimulatedMemories> memories;
     bool identifyWithMemories = false;
+    bool neverEnd = false;
 
 private:
     // The ports of the application or of the loader, each under a JACK client
@@ -200,6 +203,10 @@ private:
     void installHandlers()
     {
         controls.install(module);
+        if (neverEnd)
+            module.setHandler(ComSamTest, [](const SimulatedModule::Command &) {
+                return SimulatedModule::Answer::silence();
+            });
         if (!memories)
             return;
         memories->install(module);
@@ -342,11 +349,13 @@ int main(int argc, char *argv[])
     parser.addOption({"bank", "Memories holding this bank in RAM and flash.", "file"});
     parser.addOption({"identify-memories", "The application identifies with the memories' layout too."});
     parser.addOption({"program-image", "Bank and catalogue for the program area (131072 bytes).", "file"});
+    parser.addOption({"never-end", "The DSP test never ends: no frame at all after its command."});
     parser.process(app);
 
     ModuleProcess module;
     module.controls.information.packetSize = uint16_t(parser.value("packet-size").toUInt());
     module.controls.currentProgram = uint8_t(parser.value("program").toUInt());
+    module.neverEnd = parser.isSet("never-end");
     if (parser.isSet("memories") || parser.isSet("bank")) {
         module.memories = std::make_unique<SimulatedMemories>(SimulatedMemories::defaultLayout(),
                                                               module.controls.information.packetSize);

@@ -1,0 +1,93 @@
+#include "endframewait.h"
+
+#include <QDebug>
+
+#include "busyguard.h"
+#include "linkclock.h"
+#include "midiframe.h"
+#include "qmidiutils.h"
+#include "userprompts.h"
+
+const char *const EndFrameWait::SilenceText =
+    "The module stopped answering: nothing came from it for 60 seconds.\n"
+    "Check its USB cable and power, then choose File > Connect.";
+const char *const EndFrameWait::LostText = "Module not connected";
+
+EndFrameWait *EndFrameWait::handOver(BusyGuard &busy, QMidiUtils &link, UserPrompts &prompts,
+                                     const MaintenanceWindow &window)
+{
+    // One wait per window: a wait left from an earlier operation is over.
+    QObject *owner = window.widget ? static_cast<QObject *>(window.widget.data()) : &link;
+    endOf(owner);
+    busy.handOver();
+    return new EndFrameWait(link, prompts, window, owner);
+}
+
+void EndFrameWait::endOf(QObject *window)
+{
+    if (!window)
+        return;
+    const QList<EndFrameWait *> waits = window->findChildren<EndFrameWait *>(Qt::FindDirectChildrenOnly);
+    for (EndFrameWait *wait : waits)
+        wait->finish();
+}
+
+bool EndFrameWait::ofTheOperation(uint8_t code)
+{
+    if (code == MidiFrame::InfoProgramChange || code == MidiFrame::InfoControlChange)
+        return false;
+    return MidiFrame::dispatchOf(code) != MidiFrame::Dispatch::Reply;
+}
+
+EndFrameWait::EndFrameWait(QMidiUtils &link, UserPrompts &prompts, const MaintenanceWindow &window, QObject *owner)
+    : QObject(owner)
+    , m_link(link)
+    , m_prompts(prompts)
+    , m_window(window)
+{
+    m_silence.setSingleShot(true);
+    // A coarse timer may fire early; the module gets its full time.
+    m_silence.setTimerType(Qt::PreciseTimer);
+    connect(&m_silence, &QTimer::timeout, this, [this] {
+        qDebug() << "no frame from the module for" << SilenceMs << "ms: the wait for its end is given up";
+        giveUp(QString::fromLatin1(SilenceText));
+    });
+    connect(&m_link, &QMidiUtils::midiCommandReceived, this, [this](uint8_t com, uint16_t, const QByteArray &) {
+        if (com == EndFrame)
+            finish();
+        else if (ofTheOperation(com))
+            restart();
+    });
+    connect(&m_link, &QMidiUtils::portsClosed, this, [this] { giveUp(QString::fromLatin1(LostText)); });
+    connect(&m_link, &QMidiUtils::notConnected, this, [this] { giveUp(QString::fromLatin1(LostText)); });
+    restart();
+}
+
+void EndFrameWait::restart()
+{
+    m_silence.start(LinkClock::timerInterval(LinkClock::Silence, SilenceMs));
+}
+
+void EndFrameWait::finish()
+{
+    if (m_finished)
+        return;
+    // Once only: nothing reaches the wait any more, even while a box is open.
+    m_finished = true;
+    m_silence.stop();
+    disconnect(&m_link, nullptr, this, nullptr);
+    deleteLater();
+}
+
+void EndFrameWait::giveUp(const QString &warning)
+{
+    if (m_finished)
+        return;
+    finish();
+    // The box runs its own event loop: what it needs is taken along.
+    const MaintenanceWindow window = m_window;
+    UserPrompts &prompts = m_prompts;
+    window.closeProgress();
+    prompts.warning(window.widget, QStringLiteral("Warning"), warning);
+    window.enable();
+}

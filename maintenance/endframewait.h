@@ -1,0 +1,77 @@
+#ifndef ENDFRAMEWAIT_H
+#define ENDFRAMEWAIT_H
+
+// The window's wait for the module's end frame (VM_END).
+//
+// An operation that the module finishes on its own (the DSP test, the
+// USB-stick operations) leaves the window disabled, menu bar included, and
+// the progress dialog open; the window's handler of the end frame closes the
+// dialog, shows the last text and enables the window. This wait gives that
+// wait an end when no end frame will come:
+//   - every frame of the operation (a text, a percentage, the end itself)
+//     starts SilenceMs again; the module's reports of program and control
+//     changes played on it are not the operation's and start nothing;
+//   - SilenceMs without such a frame: the progress dialog closes, a warning
+//     (SilenceText) says that the module stopped answering and what to do,
+//     and the window is enabled;
+//   - the module lost (the link's ports closed, e.g. when its USB device is
+//     removed, or a command refused for want of a connection): the same at
+//     once, with the warning "Module not connected".
+// The silence is link time (LinkClock::Silence), so tests run it faster; the
+// editor always waits the full 60 seconds.
+//
+// A wait lives from the hand-over to the first of the end frame, the silence,
+// the loss of the module, or the end of its window.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+
+#include "maintenancewindow.h"
+
+class BusyGuard;
+class QMidiUtils;
+class UserPrompts;
+
+class EndFrameWait : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int SilenceMs = 60000;
+    static constexpr uint8_t EndFrame = 0x31;
+    static const char *const SilenceText;
+    static const char *const LostText;
+
+    // The operation has sent its command: the window stays disabled after
+    // `busy` goes, and this wait takes it over. The wait belongs to the
+    // window's widget (to the link when there is none).
+    static EndFrameWait *handOver(BusyGuard &busy, QMidiUtils &link, UserPrompts &prompts,
+                                  const MaintenanceWindow &window);
+
+    // The end frame has reached the window's handler: the wait of `window`,
+    // if one runs, is over. The handler calls this before its box, which the
+    // user may leave open for longer than the silence allowed.
+    static void endOf(QObject *window);
+
+    // Whether a frame of code `code` belongs to the operation being waited
+    // for (and so shows that the module is still at it).
+    static bool ofTheOperation(uint8_t code);
+
+private:
+    EndFrameWait(QMidiUtils &link, UserPrompts &prompts, const MaintenanceWindow &window, QObject *owner);
+
+    void restart();
+    void finish();
+    void giveUp(const QString &warning);
+
+    QMidiUtils &m_link;
+    UserPrompts &m_prompts;
+    MaintenanceWindow m_window;
+    QTimer m_silence;
+    bool m_finished = false;
+};
+
+#endif // ENDFRAMEWAIT_H
