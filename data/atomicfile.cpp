@@ -18,8 +18,15 @@ Result write(const QString &fileName, const QByteArray &data)
         file.cancelWriting();
         return Result::CannotWrite;
     }
-    // The buffered rest is flushed here; the old file is replaced only when
-    // all of it reached the disk.
+    // What is still buffered is written out and checked here, whatever the
+    // size: the commit below replaces the old file even when its own flush
+    // falls short.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        qDebug() << "cannot write all of" << data.size() << "bytes to" << fileName << file.errorString();
+        file.cancelWriting();
+        return Result::CannotWrite;
+    }
+    // The old file is replaced only now, when all of the new one is there.
     if (!file.commit()) {
         qDebug() << "cannot replace" << fileName << file.errorString();
         return Result::CannotWrite;

@@ -30,6 +30,7 @@ const char *const NotFoundText = "DFU NOT FOUND : Error ...";
 // of the flash address (0x08000000, 0x080E0000, 0x08040000, 0x0800C000).
 struct Download
 {
+    const char *what;   // the chosen file, as the user is told about it
     const char *copyName;
     const char *address;
     const char *okText;
@@ -37,10 +38,10 @@ struct Download
 };
 
 const Download Downloads[] = {
-    {"zor_ldr.bin", "134217728", "zor_ldr.ldr ok", "zor_ldr.ldr  : Error ..."},
-    {"zor_pre.bin", "135135232", "zor_pre.pre ok", "zor_pre.pre  : Error ..."},
-    {"zor_app.bin", "134479872", "zor_app.app ok", "zor_app.app  : Error ..."},
-    {"zor_sam.bin", "134266880", "zor_sam.fir ok", "zor_sam.fir  : Error ..."},
+    {"loader", "zor_ldr.bin", "134217728", "zor_ldr.ldr ok", "zor_ldr.ldr  : Error ..."},
+    {"programs", "zor_pre.bin", "135135232", "zor_pre.pre ok", "zor_pre.pre  : Error ..."},
+    {"application", "zor_app.bin", "134479872", "zor_app.app ok", "zor_app.app  : Error ..."},
+    {"DSP firmware", "zor_sam.bin", "134266880", "zor_sam.fir ok", "zor_sam.fir  : Error ..."},
 };
 
 bool sameContent(const QString &a, const QString &b)
@@ -92,9 +93,36 @@ DfuProgrammer::Result DfuProgrammer::run()
         qDebug().noquote() << "DFU: no working folder:" << folder.errorString();
         return Failed;
     }
+    // Every image is copied and compared before the first run changes
+    // anything on the controller: a file that cannot be read ends the
+    // procedure with the controller untouched. The copies wait in a folder of
+    // their own; each is moved into the console program's folder for its run
+    // only, so that the program sees just the image it downloads.
+    const QString staged = QDir(folder.path()).filePath(QStringLiteral("images"));
+    const QString work = QDir(folder.path()).filePath(QStringLiteral("run"));
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!QDir().mkdir(staged, ownerOnly) || !QDir().mkdir(work, ownerOnly)) {
+        qDebug().noquote() << "DFU: no working folder in" << folder.path();
+        return Failed;
+    }
+    QString copies[4];
+    for (int i = 0; i < 4; ++i) {
+        const Download &d = Downloads[i];
+        QString reason;
+        if (!prepareCopy(staged, sources[i], QString::fromLatin1(d.copyName), &copies[i], &reason)) {
+            qDebug() << d.errorText;
+            m_prompts.warning(m_parent, QStringLiteral("DFU Programming"),
+                              QStringLiteral("The %1 file cannot be copied; nothing was programmed.\n"
+                                             "%2: %3\n"
+                                             "Check that the file can be read and that the temporary folder "
+                                             "has room for it, then start DFU Programming again.")
+                                  .arg(QString::fromLatin1(d.what), QDir::toNativeSeparators(sources[i]), reason));
+            return Failed;
+        }
+    }
 
     QProcess process;
-    process.setWorkingDirectory(folder.path());
+    process.setWorkingDirectory(work);
     int code = 0;
 
     if (!execute(process, QStringList{QString::fromLatin1(ModeOptionBytes)} + DeviceIds
@@ -113,8 +141,10 @@ DfuProgrammer::Result DfuProgrammer::run()
 
     for (int i = 0; i < 4; ++i) {
         const Download &d = Downloads[i];
-        QString copy;
-        if (!prepareCopy(folder, sources[i], QString::fromLatin1(d.copyName), &copy)) {
+        const QString copy = QDir(work).filePath(QString::fromLatin1(d.copyName));
+        // A move within our own private folder: the compared copy itself.
+        if (!QFile::rename(copies[i], copy)) {
+            qDebug().noquote() << "DFU: cannot move the copy" << d.copyName << "into the working folder";
             qDebug() << d.errorText;
             return Failed;
         }
@@ -172,22 +202,19 @@ bool DfuProgrammer::execute(QProcess &process, const QStringList &arguments, int
     return true;
 }
 
-bool DfuProgrammer::prepareCopy(const QTemporaryDir &folder, const QString &source, const QString &copyName,
-                                QString *copyPath)
+bool DfuProgrammer::prepareCopy(const QString &folder, const QString &source, const QString &copyName,
+                                QString *copyPath, QString *reason)
 {
-    *copyPath = QDir(folder.path()).filePath(copyName);
-    // Whatever stands under the copy's name is left from an earlier run of
-    // this procedure and would be flashed in place of the chosen file.
-    if (QFileInfo::exists(*copyPath) && !QFile::remove(*copyPath)) {
-        qDebug().noquote() << "DFU: cannot remove the old copy" << copyName;
-        return false;
-    }
-    if (!QFile::copy(source, *copyPath)) {
+    *copyPath = QDir(folder).filePath(copyName);
+    QFile file(source);
+    if (!file.copy(*copyPath)) {
+        *reason = file.errorString();
         qDebug().noquote() << "DFU: cannot copy" << QDir::toNativeSeparators(source) << "to" << copyName;
         QFile::remove(*copyPath);
         return false;
     }
     if (!sameContent(source, *copyPath)) {
+        *reason = QStringLiteral("the copy differs from the file");
         qDebug().noquote() << "DFU: the copy" << copyName << "differs from" << QDir::toNativeSeparators(source);
         QFile::remove(*copyPath);
         return false;

@@ -7,6 +7,10 @@
 // times (option bytes, then the four downloads at their flash addresses).
 // It reports to the debug log only.
 //
+// Every image is copied and compared before the first run: a file that
+// cannot be read ends the procedure with a warning naming it, before anything
+// is programmed.
+//
 // The console program is "dfu/DFUConsole.exe" beside the editor's
 // executable. It is started directly with an argument list, never through a
 // shell. The images are handed to it as copies with fixed names in a private
@@ -19,7 +23,6 @@
 #include <functional>
 
 class QProcess;
-class QTemporaryDir;
 class QWidget;
 class UserPrompts;
 
@@ -49,8 +52,10 @@ public:
 private:
     bool chooseFile(const QString &caption, const QString &filter, QString *file);
     bool execute(QProcess &process, const QStringList &arguments, int *exitCode);
-    bool prepareCopy(const QTemporaryDir &folder, const QString &source, const QString &copyName,
-                     QString *copyPath);
+    // Copies `source` into `folder` under `copyName` and compares the copy
+    // with it; on failure `reason` says why, for the user.
+    bool prepareCopy(const QString &folder, const QString &source, const QString &copyName, QString *copyPath,
+                     QString *reason);
 
     UserPrompts &m_prompts;
     QWidget *m_parent;

@@ -9,6 +9,11 @@ LinkClock::Observer &observer()
     static LinkClock::Observer o;
     return o;
 }
+LinkClock::ReplyHold &hold()
+{
+    static LinkClock::ReplyHold h;
+    return h;
+}
 } // namespace
 
 int LinkClock::timerInterval(Use use, int ms)
@@ -39,4 +44,19 @@ int LinkClock::timeDivisor()
 void LinkClock::setObserver(Observer o)
 {
     observer() = std::move(o);
+}
+
+void LinkClock::setReplyHold(ReplyHold h)
+{
+    hold() = std::move(h);
+}
+
+LinkClock::ReplyHold LinkClock::replyHold()
+{
+    return hold();
+}
+
+bool LinkClock::replyHeld(int ms)
+{
+    return hold() && hold()(ms);
 }

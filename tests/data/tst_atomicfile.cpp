@@ -1,10 +1,15 @@
 // Files written whole or not at all: a new file, a replaced file, a folder
-// that does not exist, and a write the system stops half way.
+// that does not exist, a write the system stops half way, and a replacement
+// the system refuses.
 
 #include <QtTest>
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "atomicfile.h"
 #include "filesizelimit.h"
@@ -37,6 +42,7 @@ private slots:
     void missingFolder();
     void writeStoppedHalfWay_data();
     void writeStoppedHalfWay();
+    void replacementRefused();
 };
 
 void TestAtomicFile::newFile()
@@ -69,13 +75,20 @@ void TestAtomicFile::missingFolder()
 void TestAtomicFile::writeStoppedHalfWay_data()
 {
     QTest::addColumn<bool>("previousFile");
-    QTest::newRow("replacing a file") << true;
-    QTest::newRow("new file") << false;
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("replacing a file") << true << 65536 << 20000;
+    QTest::newRow("new file") << false << 65536 << 20000;
+    // Small enough to stay in the write buffer until the end.
+    QTest::newRow("replacing a file, buffered") << true << 1000 << 500;
+    QTest::newRow("new file, buffered") << false << 1000 << 500;
 }
 
 void TestAtomicFile::writeStoppedHalfWay()
 {
     QFETCH(bool, previousFile);
+    QFETCH(int, size);
+    QFETCH(int, limit);
     QTemporaryDir dir;
     const QString path = dir.filePath("bank.pre");
     if (previousFile)
@@ -83,9 +96,9 @@ void TestAtomicFile::writeStoppedHalfWay()
 
     AtomicFile::Result result;
     {
-        FileSizeLimit limit(20000);
-        QVERIFY(limit.isSet());
-        result = AtomicFile::write(path, pattern(65536, 6));
+        FileSizeLimit fileSizeLimit{rlim_t(limit)};
+        QVERIFY(fileSizeLimit.isSet());
+        result = AtomicFile::write(path, pattern(size, 6));
     }
     QCOMPARE(result, AtomicFile::Result::CannotWrite);
     if (previousFile)
@@ -95,6 +108,38 @@ void TestAtomicFile::writeStoppedHalfWay()
     // The cut-short temporary file is gone.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              previousFile ? QStringList({"bank.pre"}) : QStringList());
+}
+
+// Everything written, but the new file cannot take the old one's place: in a
+// shared folder with the sticky bit, a user may add files but not replace
+// another user's. The old file stays as it was and the failure is reported.
+void TestAtomicFile::replacementRefused()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root, to own the old file as one user and write as another");
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                  | QFile::ExeGroup | QFile::ExeOther));
+    const QString shared = dir.filePath("shared");
+    QVERIFY(QDir().mkdir(shared));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString path = shared + QStringLiteral("/bank.pre");
+    QVERIFY(AtomicFile::write(path, pattern(65536, 7)) == AtomicFile::Result::Saved);
+    // Writable by everyone, so only the replacement itself is refused.
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+
+    // This thread's file accesses as an ordinary user (which also drops the
+    // rights that let root replace any file), back to root afterwards.
+    const uid_t nobody = 65534;
+    setfsuid(nobody);
+    QCOMPARE(uid_t(setfsuid(uid_t(-1))), nobody);
+    const AtomicFile::Result result = AtomicFile::write(path, pattern(65536, 8));
+    setfsuid(0);
+    QCOMPARE(uid_t(setfsuid(uid_t(-1))), uid_t(0));
+
+    QCOMPARE(result, AtomicFile::Result::CannotWrite);
+    QCOMPARE(readFile(path), pattern(65536, 7));
+    QCOMPARE(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList({"bank.pre"}));
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)

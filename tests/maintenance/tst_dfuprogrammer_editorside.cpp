@@ -10,6 +10,7 @@
 
 #include "debuglog.h"
 #include "dfuprogrammer.h"
+#include "filesizelimit.h"
 #include "privatesettings.h"
 #include "scriptedprompts.h"
 #include "zorsettings.h"
@@ -89,8 +90,10 @@ private slots:
     void programMissing_data();
     void programMissing();
     void programVanishesBetweenRuns();
-    void imageVanishesBeforeItsCopy_data();
-    void imageVanishesBeforeItsCopy();
+    void unreadableImageStartsNothing_data();
+    void unreadableImageStartsNothing();
+    void imageRemovedDuringTheRunsIsFlashedAsChosen_data();
+    void imageRemovedDuringTheRunsIsFlashedAsChosen();
     void sameNamedAndStaleFilesUntouched();
     void pendingEventsBetweenRuns_data();
     void pendingEventsBetweenRuns();
@@ -421,40 +424,110 @@ void TestDfuProgrammerEditorSide::programVanishesBetweenRuns()
     verifyChosenFilesIntact();
 }
 
-// A chosen image removed after its dialog: its copy cannot be made, so its
-// download fails without a run, and nothing later is flashed.
-void TestDfuProgrammerEditorSide::imageVanishesBeforeItsCopy_data()
+// An image that cannot be copied, whichever it is (removed after its dialog,
+// or its copy cut short by a full disk): every copy is made before the first
+// run, so nothing at all is run, not even the option bytes, and the user is
+// told which file and what to do.
+void TestDfuProgrammerEditorSide::unreadableImageStartsNothing_data()
 {
-    QTest::addColumn<int>("image");
-    QTest::addColumn<QStringList>("downloaded");
+    QTest::addColumn<int>("image");    // in the order of the downloads
+    QTest::addColumn<bool>("removed"); // else its copy cannot be written
+    QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("copyName");
     QTest::addColumn<QString>("errorText");
 
-    QTest::newRow("loader") << 0 << QStringList() << "zor_ldr.bin" << "zor_ldr.ldr  : Error ...";
-    QTest::newRow("programs") << 1 << QStringList{"zor_ldr.ldr ok"} << "zor_pre.bin" << "zor_pre.pre  : Error ...";
-    QTest::newRow("firmware") << 3 << QStringList{"zor_ldr.ldr ok", "zor_pre.pre ok", "zor_app.app ok"}
-                              << "zor_sam.bin" << "zor_sam.fir  : Error ...";
+    const struct
+    {
+        const char *what, *copyName, *errorText;
+    } images[] = {{"loader", "zor_ldr.bin", "zor_ldr.ldr  : Error ..."},
+                  {"programs", "zor_pre.bin", "zor_pre.pre  : Error ..."},
+                  {"application", "zor_app.bin", "zor_app.app  : Error ..."},
+                  {"DSP firmware", "zor_sam.bin", "zor_sam.fir  : Error ..."}};
+    for (int i = 0; i < 4; ++i) {
+        // The firmware is chosen last: it cannot go after its own dialog.
+        if (i != 3)
+            QTest::addRow("%s removed after its dialog", images[i].what)
+                << i << true << images[i].what << images[i].copyName << images[i].errorText;
+        QTest::addRow("%s copy cut short", images[i].what)
+            << i << false << images[i].what << images[i].copyName << images[i].errorText;
+    }
 }
 
-void TestDfuProgrammerEditorSide::imageVanishesBeforeItsCopy()
+void TestDfuProgrammerEditorSide::unreadableImageStartsNothing()
 {
     QFETCH(int, image);
-    QFETCH(QStringList, downloaded);
+    QFETCH(bool, removed);
+    QFETCH(QString, what);
     QFETCH(QString, copyName);
     QFETCH(QString, errorText);
+    qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
+    answerAll();
+    std::unique_ptr<FileSizeLimit> limit;
+    if (removed) {
+        // Gone while the last dialog is open (a stick pulled out).
+        m_prompts->onShown = [this, image](const ScriptedPrompts::Shown &s) {
+            if (s.title == QLatin1String("Select SAM Firmware file"))
+                QVERIFY(QFile::remove(m_chosen[image]));
+        };
+        m_contents[image] = QByteArray("<missing>");
+    } else {
+        // Only this image is larger than a file may grow.
+        m_contents[image] = makeImage(13, 300000);
+        writeFile(m_chosen[image], m_contents[image]);
+        limit = std::make_unique<FileSizeLimit>(250000);
+        QVERIFY(limit->isSet());
+    }
+    DebugLog log;
+
+    const DfuProgrammer::Result result = runProgrammer();
+    limit.reset();
+
+    QCOMPARE(result, DfuProgrammer::Failed);
+    QCOMPARE(log.lines(), (QStringList{QStringLiteral("DFU: cannot copy %1 to %2")
+                                           .arg(QDir::toNativeSeparators(m_chosen[image]), copyName),
+                                       errorText}));
+    verifyRunsMade(0);
+    // The dialogs, then one warning that names the file and the way on.
+    QCOMPARE(m_prompts->summary().mid(0, 4), Dialogs);
+    QCOMPARE(m_prompts->shown.size(), 5);
+    const ScriptedPrompts::Shown &warning = m_prompts->shown.last();
+    QCOMPARE(warning.kind, ScriptedPrompts::Warning);
+    QCOMPARE(warning.title, QStringLiteral("DFU Programming"));
+    const QStringList lines = warning.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("The %1 file cannot be copied; nothing was programmed.").arg(what));
+    QVERIFY2(lines[1].startsWith(QDir::toNativeSeparators(m_chosen[image]) + QStringLiteral(": ")),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[1].size() > QDir::toNativeSeparators(m_chosen[image]).size() + 2, "no reason given");
+    QCOMPARE(lines[2], QStringLiteral("Check that the file can be read and that the temporary folder has room "
+                                      "for it, then start DFU Programming again."));
+    verifyNothingLeftBehind();
+    verifyChosenFilesIntact();
+}
+
+// A chosen image removed once the procedure has started: the runs are handed
+// the copies made before the first run, equal to what was chosen.
+void TestDfuProgrammerEditorSide::imageRemovedDuringTheRunsIsFlashedAsChosen_data()
+{
+    QTest::addColumn<int>("image");
+    QTest::newRow("loader") << 0;
+    QTest::newRow("firmware") << 3;
+}
+
+void TestDfuProgrammerEditorSide::imageRemovedDuringTheRunsIsFlashedAsChosen()
+{
+    QFETCH(int, image);
     qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
     qputenv("DFU_STANDIN_REMOVE", QFile::encodeName(m_chosen[image]));
     answerAll();
     DebugLog log;
 
-    QCOMPARE(runProgrammer(), DfuProgrammer::Failed);
+    QCOMPARE(runProgrammer(), DfuProgrammer::Succeeded);
 
-    const QString cannotCopy =
-        QStringLiteral("DFU: cannot copy %1 to %2").arg(QDir::toNativeSeparators(m_chosen[image]), copyName);
-    const QStringList expected = QStringList{"status: 17", "fuse default ok"} + downloaded
-                                 + QStringList{cannotCopy, errorText};
-    QCOMPARE(log.lines(), expected);
-    verifyRunsMade(image + 1);
+    QCOMPARE(log.lines(), SuccessLog);
+    QCOMPARE(m_prompts->summary(), Dialogs);
+    verifyRunsMade(5);
+    QVERIFY(!QFileInfo::exists(m_chosen[image]));
     m_contents[image] = QByteArray("<missing>");
     verifyNothingLeftBehind();
     verifyChosenFilesIntact();

@@ -8,8 +8,10 @@
 #include <QPointer>
 #include <QThread>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <RtMidi.h>
@@ -181,6 +183,7 @@ private slots:
     void nackAndStatusReplies();
     void lateAckNotTakenForNextCommand();
     void ackBeforeAndAfterTimeOut();
+    void answerInTimeOutlastsAStalledDelivery();
     void delayPauses();
 };
 
@@ -1109,6 +1112,36 @@ void TestQMidiUtils::delayRunsFullLengthWhileFramesArrive()
     // The frames were decoded meanwhile.
     QVERIFY(spy.signalNames().contains("midiCommandReceived"));
     QTRY_COMPARE(spy.signalNames().count("midiCommandReceived"), 6);
+}
+
+// A machine so busy that the delivery of the module's answer takes longer
+// than the whole wait in real time (the delivery thread is stalled in another
+// input's callback): an answer the module gave at once still counts, and
+// silence still ends in a time-out once the stall is over.
+void TestQMidiUtils::answerInTimeOutlastsAStalledDelivery()
+{
+    Rig r(100); // a 5000 ms wait is 50 ms of real time
+    QVERIFY(r.attached);
+    TestMidiBackend &backend = r.rig.backend();
+    backend.addInputPort(QStringLiteral("stall"));
+    std::unique_ptr<MidiInBackend> stalled = backend.createInput("stall", 100);
+    stalled->setCallback(
+        [](double, std::vector<unsigned char> *, void *) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); },
+        nullptr);
+    stalled->openPort(unsigned(backend.inputPortNames().indexOf(QStringLiteral("stall"))), "stall");
+    const TestMidiBackend::Bytes noteOn = {0x90, 0x3C, 0x64};
+
+    r.module().script(0x02, SimulatedModule::Answer::ack(QByteArray("in time")));
+    QVERIFY(backend.inject(QStringLiteral("stall"), noteOn));
+    r.link.sendCommand(0x02);
+    QVERIFY(r.link.waitForAck(5000));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(r.link.replyData), r.link.replySize), QByteArray("in time"));
+
+    r.module().script(0x03, SimulatedModule::Answer::silence());
+    QVERIFY(backend.inject(QStringLiteral("stall"), noteOn));
+    r.link.sendCommand(0x03);
+    QVERIFY(!r.link.waitForAck(5000));
+    QCOMPARE(r.time.replyWaits(), QList<int>({5000, 5000}));
 }
 
 QTEST_GUILESS_MAIN(TestQMidiUtils)

@@ -46,15 +46,42 @@ SimulatedModule::Answer &SimulatedModule::Answer::precededBy(const Bytes &messag
     return *this;
 }
 
+namespace {
+// The modules alive on this thread.
+thread_local QList<SimulatedModule *> tLiveModules;
+} // namespace
+
 SimulatedModule::SimulatedModule(QObject *parent)
     : QObject(parent)
     , m_fallback([](const Command &) { return Answer::ack(); })
     , m_data(new uint8_t[MidiFrame::MaxPayload]())
 {
     qRegisterMetaType<SimulatedModule::Command>();
+    tLiveModules.append(this);
 }
 
-SimulatedModule::~SimulatedModule() = default;
+SimulatedModule::~SimulatedModule()
+{
+    tLiveModules.removeOne(this);
+}
+
+bool SimulatedModule::pendingWithin(int ms) const
+{
+    for (int delay : m_pendingDelays) {
+        if (delay < ms)
+            return true;
+    }
+    return false;
+}
+
+bool SimulatedModule::anyPendingWithin(int ms)
+{
+    for (const SimulatedModule *m : tLiveModules) {
+        if (m->pendingWithin(ms))
+            return true;
+    }
+    return false;
+}
 
 void SimulatedModule::setSink(Sink sink)
 {
@@ -114,12 +141,15 @@ void SimulatedModule::later(int delayMs, std::function<void()> action)
 {
     // Never inside the editor's send: the answer goes out from the event
     // loop, as from a module on the other end of a cable.
+    const int delay = std::max(0, delayMs);
     ++m_pending;
+    m_pendingDelays.append(delay);
     QPointer<SimulatedModule> self(this);
-    QTimer::singleShot(LinkClock::scaled(std::max(0, delayMs)), Qt::PreciseTimer, this, [self, action] {
+    QTimer::singleShot(LinkClock::scaled(delay), Qt::PreciseTimer, this, [self, action, delay] {
         if (!self)
             return;
         --self->m_pending;
+        self->m_pendingDelays.removeOne(delay);
         action();
     });
 }

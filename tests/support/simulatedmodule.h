@@ -22,6 +22,11 @@
 // Unsolicited frames and raw messages can be sent at any moment.
 //
 // Lives on one thread (the test's); not thread-safe.
+//
+// While an answer given in time is still waiting for its delay, a reply wait
+// of the editor in the same process is held open past its time (see
+// TestMidiBackend and LinkClock::setReplyHold): a busy machine delays the
+// answer's timer, never turns it into a time-out.
 
 #include <QByteArray>
 #include <QHash>
@@ -119,6 +124,11 @@ public:
 
     // Answers and sends still waiting for their delay.
     int pending() const { return m_pending; }
+    // Whether one of them was given a delay shorter than `ms` of link time
+    // (an answer in time for a wait of `ms`).
+    bool pendingWithin(int ms) const;
+    // The same for any module alive on this thread.
+    static bool anyPendingWithin(int ms);
 
 signals:
     // After the command is logged, before it is answered.
@@ -141,6 +151,7 @@ private:
     int m_messages = 0;
     int m_malformed = 0;
     int m_pending = 0;
+    QList<int> m_pendingDelays; // link time, one per pending action
 
     // The module's own receive buffer.
     uint16_t m_size = 0;

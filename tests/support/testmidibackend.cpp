@@ -3,6 +3,10 @@
 #include <RtMidi.h>
 
 #include <QDebug>
+#include <QObject>
+
+#include "linkclock.h"
+#include "simulatedmodule.h"
 
 #include <condition_variable>
 #include <deque>
@@ -66,6 +70,10 @@ struct TestMidiBackend::Private
     };
     std::deque<Delivery> queue;
     bool delivering = false;
+    // Deliveries whose mark has not yet been taken on the context's thread;
+    // the context is cleared (under mutex) before it goes.
+    int handedOn = 0;
+    QObject *context = nullptr;
     bool stopping = false;
     std::thread thread;
 
@@ -143,6 +151,18 @@ struct TestMidiBackend::Private
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 delivering = false;
+                // What the callback posted to the receiving thread is taken
+                // there before this mark, posted after it.
+                if (context) {
+                    ++handedOn;
+                    QMetaObject::invokeMethod(
+                        context,
+                        [this] {
+                            std::lock_guard<std::mutex> markLock(mutex);
+                            --handedOn;
+                        },
+                        Qt::QueuedConnection);
+                }
             }
             queueChanged.notify_all();
         }
@@ -467,14 +487,27 @@ private:
 
 TestMidiBackend::TestMidiBackend()
     : d(std::make_shared<Private>())
+    , context(std::make_unique<QObject>())
 {
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->context = context.get();
+    }
     replaced = MidiBackend::install(this);
+    replacedHold = LinkClock::replyHold();
+    LinkClock::setReplyHold([this](int ms) { return inFlight() || SimulatedModule::anyPendingWithin(ms); });
 }
 
 TestMidiBackend::~TestMidiBackend()
 {
+    LinkClock::setReplyHold(replacedHold);
     MidiBackend::install(replaced);
     d->stop();
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->context = nullptr;
+    }
+    context.reset();
     std::lock_guard<std::mutex> lock(d->mutex);
     for (auto &entry : d->ins)
         entry.second.state.open = false;
@@ -625,6 +658,12 @@ bool TestMidiBackend::injectHere(const QString &port, const Bytes &bytes, double
     for (quint64 input : inputs)
         d->deliver(input, bytes, deltatime);
     return !inputs.empty();
+}
+
+bool TestMidiBackend::inFlight() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return !d->queue.empty() || d->delivering || d->handedOn > 0;
 }
 
 void TestMidiBackend::waitDelivered()

@@ -22,8 +22,18 @@
 // delivery thread, one at a time and in the order they were queued, exactly
 // as the library's thread delivers them (same callback, same arguments, the
 // input's ignoreTypes filter applied). Failures are thrown as RtMidiError.
+//
+// Waits: while a backend exists, a reply wait of the module link whose time
+// is up is held open as long as a message is on its way to an input (queued,
+// being delivered, or handed on by the callback to the receiving thread and
+// not yet taken there) or a SimulatedModule on this thread still has an
+// answer in time for it waiting for its delay. How busy the machine is then
+// decides how long a test takes, never whether an answer counts as in time.
+// Time-outs (silence, answers later than the wait) are unaffected.
 
 #include "midiportbackend.h"
+
+class QObject;
 
 #include <QList>
 #include <QString>
@@ -92,6 +102,8 @@ public:
     bool injectHere(const QString &port, const Bytes &bytes, double deltatime = 0.0);
     // Blocks until everything queued so far has been delivered.
     void waitDelivered();
+    // Whether a message is still on its way to an input's thread (see Waits).
+    bool inFlight() const;
 
     // --- inspection of the ports made from this backend ---
     struct InputState
@@ -125,6 +137,10 @@ public:
 private:
     std::shared_ptr<Private> d;
     MidiBackend *replaced = nullptr;
+    std::function<bool(int)> replacedHold;
+    // Lives on the thread that made the backend; receives the marks that
+    // follow each delivery there.
+    std::unique_ptr<QObject> context;
 };
 
 #endif // TESTMIDIBACKEND_H
