@@ -212,6 +212,11 @@ private slots:
 private:
     void setupProgramButtons();
     void createProgramMarkerLabels();
+    // The list as wide as its buttons need for their whole texts beside
+    // their markers.
+    void fitProgramListWidth();
+    // Scrolls the list until the current program's button is in sight.
+    void showCurrentProgramInList();
 
     // (members of this section)
 

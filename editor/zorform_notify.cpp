@@ -181,6 +181,8 @@ void ZorForm::onProgramButtonClicked(int id)
     updateEffects();
     updateOrganPage();
     updateRotaryPage();
+    // A button clicked at the edge of the list comes wholly into sight.
+    showCurrentProgramInList();
 
     // The module loads the same program from its own memory.
     if (gMidiUtils)

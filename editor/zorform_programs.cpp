@@ -7,8 +7,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "programs.h"
 #include "zorformui.h"
@@ -19,6 +24,62 @@ constexpr int ProgramNameBytes = int(sizeof(TProgram::name));
 
 // The style of a marker whose program has not been shown yet.
 const QString NewMarkerStyle = QStringLiteral("background-color:rgb(255,0,0);");
+
+// A marker's place on its button.
+const QRect MarkerGeometry(4, 4, 8, 15);
+// The space kept free between a marker and the button's centred text.
+constexpr int MarkerGap = 4;
+// The narrowest the program list gets, as the form has it.
+constexpr int ProgramListMinimumWidth = 150;
+
+// Runs `handler` once the events in hand are through, each time the watched
+// widget is shown or resized: by then the scroll area has laid out its
+// contents and set the range of its scroll bars for the new size.
+class ResizeWatcher : public QObject
+{
+public:
+    ResizeWatcher(QWidget *watched, std::function<void()> handler)
+        : QObject(watched)
+        , m_handler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && !m_queued) {
+            m_queued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_queued = false;
+                    m_handler();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_handler;
+    bool m_queued = false;
+};
+
+// The part of `widget` that its parents leave in sight, in its own
+// coordinates; empty while it is not shown.
+QRect visiblePart(const QWidget *widget)
+{
+    if (!widget->isVisible())
+        return QRect();
+    QRect part = widget->rect();
+    QPoint origin;  // where `widget` lies in the coordinates of the parent reached
+    for (const QWidget *w = widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        origin += w->pos();
+        part &= w->parentWidget()->rect().translated(-origin);
+    }
+    return part;
+}
 
 // The name bytes of a program up to the first zero byte (all of them when
 // there is none), decoded as UTF-8.
@@ -61,17 +122,27 @@ QString markerStyleSheet(uint8_t colorByte)
 
 void ZorForm::updateProgramButtons()
 {
+    bool renamed = false;
     for (int i = 0; i < MAX_PROGRAMS; ++i) {
         QAbstractButton *button = programButtonGroup.button(i);
         if (!button)
             continue;
-        button->setText(programName(uint16_t(i)) + QStringLiteral(" [%1]").arg(i));
+        const QString text = programName(uint16_t(i)) + QStringLiteral(" [%1]").arg(i);
+        if (button->text() != text) {
+            button->setText(text);
+            renamed = true;
+        }
         if (i == gCurrentProgramIdx) {
             button->blockSignals(true);
             button->setChecked(true);
             button->blockSignals(false);
         }
     }
+    // Widths are measured again only when a text changed: a program switch
+    // relabels nothing.
+    if (renamed)
+        fitProgramListWidth();
+    showCurrentProgramInList();
 }
 
 void ZorForm::updateProgramLabels()
@@ -131,6 +202,9 @@ void ZorForm::setupProgramButtons()
     connect(&programButtonGroup, &QButtonGroup::idClicked, this, &ZorForm::onProgramButtonClicked);
 
     createProgramMarkerLabels();
+    fitProgramListWidth();
+    // Shown or resized, the list brings the current program into sight.
+    new ResizeWatcher(ui->programsScrollArea->viewport(), [this] { showCurrentProgramInList(); });
 
     voiceButtonGroup.addButton(ui->voice1Button, 0);
     voiceButtonGroup.addButton(ui->voice2Button, 1);
@@ -154,12 +228,51 @@ void ZorForm::setupProgramButtons()
     connect(ui->sendSamDataPushButton, &QAbstractButton::clicked, this, &ZorForm::sendSamData);
 }
 
+void ZorForm::fitProgramListWidth()
+{
+    // A button's text is centred on it: as wide as its own size hint asks,
+    // and with room for the marker on either side of the text.
+    const int clearance = MarkerGeometry.x() + MarkerGeometry.width() + MarkerGap;
+    int buttonWidth = 0;
+    for (QAbstractButton *button : programButtonGroup.buttons()) {
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        buttonWidth = std::max({buttonWidth, button->sizeHint().width(), text + 2 * clearance});
+    }
+    // The area keeps the buttons' width inside its frame and beside its
+    // vertical scroll bar, which is always on.
+    QScrollArea *area = ui->programsScrollArea;
+    const int width = buttonWidth + 2 * area->frameWidth() + area->verticalScrollBar()->sizeHint().width();
+    area->setMinimumWidth(std::max(ProgramListMinimumWidth, width));
+}
+
+void ZorForm::showCurrentProgramInList()
+{
+    QAbstractButton *button = programButtonGroup.button(gCurrentProgramIdx);
+    if (!button)
+        return;
+    // The list may stand partly outside the window's own scroll area: the
+    // button goes where the list is in sight. A list not shown is scrolled
+    // when it is (the watcher of its viewport).
+    QScrollArea *area = ui->programsScrollArea;
+    const QRect seen = visiblePart(area->viewport());
+    if (seen.isEmpty())
+        return;
+    const QRect place(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+    int shift = 0;
+    if (place.top() < seen.top())
+        shift = place.top() - seen.top();
+    else if (place.bottom() > seen.bottom())
+        shift = std::min(place.bottom() - seen.bottom(), place.top() - seen.top());
+    if (shift != 0)
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + shift);
+}
+
 void ZorForm::createProgramMarkerLabels()
 {
     programMarkerLabels.clear();
     for (int i = 0; i < MAX_PROGRAMS; ++i) {
         auto *marker = new QLabel(programButtonGroup.button(i));
-        marker->setGeometry(4, 4, 8, 15);
+        marker->setGeometry(MarkerGeometry);
         marker->setStyleSheet(NewMarkerStyle);
         programMarkerLabels.append(marker);
     }

@@ -1,0 +1,361 @@
+// The program list as a user sees it, in the editor's style, with a bank of
+// 16-character names of wide letters: every button shows its whole text
+// beside its colour marker, and the current program is in sight after the
+// start-up, a click at the edge of the list, a program change reported by
+// the module and the load of a bank, at the window's first size and on a
+// larger screen.
+//
+// With ZOR_TEST_SHOTS set to a folder, each state is saved there as a
+// picture of the window, for looking at.
+
+#include <QtTest>
+
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
+
+#include "bankimages.h"
+#include "flashimageguard.h"
+#include "programs.h"
+#include "startup.h"
+#include "windowfixture.h"
+#include "zorformui.h"
+
+using namespace BankImages;
+
+namespace {
+
+// Names of 16 characters, the widest letters among them.
+QByteArray wideName(int program, int shift)
+{
+    switch ((program + shift) % 4) {
+    case 0:
+        return QByteArray(16, 'W');
+    case 1:
+        return QByteArray(16, 'M');
+    case 2:
+        return QByteArray("WMWMWMWMWMWMWMWM");
+    default:
+        return QStringLiteral("Pr%1 Honky Tonk").arg(program, 3, 10, QLatin1Char('0')).toLatin1();
+    }
+}
+
+// A bank image whose programs carry the wide names (no terminating zero).
+QByteArray wideBank(int shift)
+{
+    // Markers in red, blue, yellow and dark red.
+    constexpr int ColorByte = 292;
+    const char colours[4] = {7, 9, 12, 13};
+    QByteArray image = bank("Wide", 3);
+    for (int n = 0; n < 128; ++n) {
+        image.replace(n * ProgramSize, 16, wideName(n, shift));
+        image[n * ProgramSize + ColorByte] = colours[(n + shift) % 4];
+    }
+    storeChecksum(image);
+    return image;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestProgramListView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void wideNamesInSight_data();
+    void wideNamesInSight();
+    void listWidensWithALoadedBank();
+
+private:
+    std::unique_ptr<WindowFixture> f;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString size;
+
+    QScrollArea *area() { return f->form().programsScrollArea; }
+    QScrollBar *bar() { return area()->verticalScrollBar(); }
+    QPushButton *button(int i)
+    {
+        return qobject_cast<QPushButton *>(f->form().programsScrollAreaWidgetContents->layout()->itemAt(i)->widget());
+    }
+
+    void show(QSize windowSize);
+    void deliver();
+    void shoot(const QString &state);
+    void checkWholeTexts(const QString &state);
+    void checkInSight(int program, const QString &state);
+    void loadBankFile(const QByteArray &image);
+};
+
+void TestProgramListView::initTestCase()
+{
+    setupApplicationStyle();
+    initColorNames();
+}
+
+void TestProgramListView::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    f = std::make_unique<WindowFixture>(4096);
+    // The module holds a bank of its own, which a load of a bank replaces.
+    const QByteArray moduleBank = bank("Module", 1);
+    f->memories().setProgramImage(moduleBank + catalogue("ModVoice", 4, 5));
+    f->memories().programRam() = moduleBank;
+    FlashImageGuard::reset();
+    QVERIFY(f->link().loadProgramsAndWavetableFromFlash());
+    f->clearSent();
+}
+
+void TestProgramListView::cleanup()
+{
+    f.reset();
+    dir.reset();
+    FlashImageGuard::reset();
+    setCurrentProgram(0);
+}
+
+void TestProgramListView::show(QSize windowSize)
+{
+    f->window().resize(windowSize);
+    f->window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f->window()));
+    WindowFixture::settle();
+    QCOMPARE(f->window().size(), windowSize);
+}
+
+// Lets the program change the module sent reach the window.
+void TestProgramListView::deliver()
+{
+    for (int round = 0; round < 1000 && f->module().pending() > 0; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    QVERIFY2(f->module().pending() == 0, "the module's sends never left");
+    f->rig.rig.backend().waitDelivered();
+    WindowFixture::settle();
+}
+
+void TestProgramListView::shoot(const QString &state)
+{
+    const QString folder = qEnvironmentVariable("ZOR_TEST_SHOTS");
+    if (!folder.isEmpty())
+        f->window().grab().save(QDir(folder).filePath(QStringLiteral("programlist-%1-%2.png").arg(size, state)));
+}
+
+// Each button's text, measured with the button's font and laid out as its
+// style lays it out (centred in the button's contents), lies inside the
+// contents, clear of the marker, and the button is not cut by the sides of
+// the list's viewport.
+void TestProgramListView::checkWholeTexts(const QString &state)
+{
+    QWidget *viewport = area()->viewport();
+    for (int i = 0; i < MAX_PROGRAMS; ++i) {
+        QPushButton *b = button(i);
+        QCOMPARE(b->text(), programName(uint16_t(i)) + QStringLiteral(" [%1]").arg(i));
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+        const QRect text = b->style()->itemTextRect(b->fontMetrics(), contents, Qt::AlignCenter | Qt::TextShowMnemonic,
+                                                    true, b->text());
+        const QString where = QStringLiteral("%1, button %2 \"%3\": text %4..%5, contents %6..%7")
+                                  .arg(state)
+                                  .arg(i)
+                                  .arg(b->text())
+                                  .arg(text.left())
+                                  .arg(text.right())
+                                  .arg(contents.left())
+                                  .arg(contents.right());
+        QVERIFY2(contents.contains(text), qPrintable(where));
+        const auto markers = b->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(markers.size(), 1);
+        QVERIFY2(markers.first()->geometry().right() < text.left(),
+                 qPrintable(where + QStringLiteral(", marker up to %1").arg(markers.first()->geometry().right())));
+        const QRect inViewport(b->mapTo(viewport, QPoint(0, 0)), b->size());
+        QVERIFY2(inViewport.left() >= 0 && inViewport.right() < viewport->width(),
+                 qPrintable(where + QStringLiteral(", button %1..%2 in a viewport of width %3")
+                                        .arg(inViewport.left())
+                                        .arg(inViewport.right())
+                                        .arg(viewport->width())));
+    }
+}
+
+// The current program's button is checked and wholly in sight: inside the
+// list's viewport and cut by none of the widgets around it (the window's own
+// scroll area among them).
+void TestProgramListView::checkInSight(int program, const QString &state)
+{
+    QCOMPARE(int(gCurrentProgramIdx), program);
+    QPushButton *b = button(program);
+    QVERIFY(b->isChecked());
+    QWidget *viewport = area()->viewport();
+    const QRect inViewport(b->mapTo(viewport, QPoint(0, 0)), b->size());
+    const QString where = QStringLiteral("%1: program %2 at %3..%4, viewport 0..%5, list at %6 of %7")
+                              .arg(state)
+                              .arg(program)
+                              .arg(inViewport.top())
+                              .arg(inViewport.bottom())
+                              .arg(viewport->height() - 1)
+                              .arg(bar()->value())
+                              .arg(bar()->maximum());
+    QVERIFY2(viewport->rect().contains(inViewport), qPrintable(where));
+    QVERIFY2(b->visibleRegion().boundingRect() == b->rect(),
+             qPrintable(where + QStringLiteral(", in sight: %1..%2")
+                                    .arg(b->visibleRegion().boundingRect().top())
+                                    .arg(b->visibleRegion().boundingRect().bottom())));
+}
+
+void TestProgramListView::loadBankFile(const QByteArray &image)
+{
+    const QString path = dir->filePath(QStringLiteral("wide.pre"));
+    QVERIFY(writeFile(path, image));
+    f->prompts.fileAnswers << path;
+    f->window().loadProgramsFromDisk();
+    WindowFixture::settle();
+    QCOMPARE(f->prompts.summary(), QStringList({"open|Load Programs|(*.pre)", "information|Info|Success"}));
+    QCOMPARE(programs(), image);
+}
+
+void TestProgramListView::wideNamesInSight_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("1286x772") << QSize(1286, 772);   // the window's first size
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+}
+
+void TestProgramListView::wideNamesInSight()
+{
+    QFETCH(QSize, windowSize);
+    size = QString::fromLatin1(QTest::currentDataTag());
+
+    // Start-up: the module's program is far down the list.
+    setPrograms(wideBank(0));
+    setCurrentProgram(100);
+    f->window().updateAll();
+    show(windowSize);
+    if (QTest::currentTestFailed())
+        return;
+    shoot(QStringLiteral("1-startup"));
+    checkWholeTexts(QStringLiteral("start-up"));
+    if (QTest::currentTestFailed())
+        return;
+    checkInSight(100, QStringLiteral("start-up"));
+    if (QTest::currentTestFailed())
+        return;
+
+    // The list scrolled to its end and a little back up, where a button
+    // stands half in sight at the bottom: a click on its visible half.
+    bar()->setValue(bar()->maximum() - button(0)->height() / 2);
+    WindowFixture::settle();
+    int cut = -1;
+    for (int i = MAX_PROGRAMS - 1; i >= 0 && cut < 0; --i) {
+        const QRect part = button(i)->visibleRegion().boundingRect();
+        if (!part.isEmpty() && part != button(i)->rect())
+            cut = i;
+    }
+    QVERIFY2(cut > 64, qPrintable(QString::number(cut)));
+    const QRect half = button(cut)->visibleRegion().boundingRect();
+    QVERIFY(!half.isEmpty() && half != button(cut)->rect());
+    QTest::mouseClick(button(cut), Qt::LeftButton, Qt::NoModifier, QPoint(button(cut)->width() / 2, half.center().y()));
+    WindowFixture::settle();
+    shoot(QStringLiteral("2-click"));
+    checkWholeTexts(QStringLiteral("click"));
+    if (QTest::currentTestFailed())
+        return;
+    checkInSight(cut, QStringLiteral("click"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(f->sent().size(), 1);
+
+    // Program changes from the module, on its channel 1: with the list at
+    // its top, a program at the end; with the list at its end, one at the top.
+    struct Change {
+        int listAt;
+        int program;
+    };
+    for (const Change &change : {Change{0, 120}, Change{bar()->maximum(), 2}, Change{0, 127}, Change{0, 64}}) {
+        bar()->setValue(change.listAt);
+        WindowFixture::settle();
+        f->module().sendProgramChange(0xC0, uint8_t(change.program));
+        deliver();
+        if (QTest::currentTestFailed())
+            return;
+        const QString state = QStringLiteral("module %1").arg(change.program);
+        shoot(QStringLiteral("3-module-%1").arg(change.program));
+        checkWholeTexts(state);
+        if (QTest::currentTestFailed())
+            return;
+        checkInSight(change.program, state);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // A bank loaded from a file, with the list scrolled away from the
+    // current program: the new names whole, the program in sight.
+    setCurrentProgram(110);
+    f->window().updateAll();
+    bar()->setValue(0);
+    WindowFixture::settle();
+    loadBankFile(wideBank(1));
+    if (QTest::currentTestFailed())
+        return;
+    shoot(QStringLiteral("4-load"));
+    checkWholeTexts(QStringLiteral("load"));
+    if (QTest::currentTestFailed())
+        return;
+    checkInSight(110, QStringLiteral("load"));
+    if (QTest::currentTestFailed())
+        return;
+}
+
+// The list of the default names widens when a bank of wide names is loaded.
+void TestProgramListView::listWidensWithALoadedBank()
+{
+    size = QStringLiteral("1286x772");
+    initAllPrograms();
+    setCurrentProgram(90);
+    f->window().updateAll();
+    show(QSize(1286, 772));
+    if (QTest::currentTestFailed())
+        return;
+    checkWholeTexts(QStringLiteral("default names"));
+    if (QTest::currentTestFailed())
+        return;
+    checkInSight(90, QStringLiteral("default names"));
+    if (QTest::currentTestFailed())
+        return;
+    const int before = area()->width();
+
+    bar()->setValue(0);
+    loadBankFile(wideBank(2));
+    if (QTest::currentTestFailed())
+        return;
+    shoot(QStringLiteral("5-widened"));
+    QVERIFY2(area()->width() > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(area()->width())));
+    checkWholeTexts(QStringLiteral("wide names"));
+    if (QTest::currentTestFailed())
+        return;
+    checkInSight(90, QStringLiteral("wide names"));
+    if (QTest::currentTestFailed())
+        return;
+}
+
+QTEST_MAIN(TestProgramListView)
+#include "tst_programlistview.moc"
