@@ -182,6 +182,7 @@ private slots:
     void saveInterruptedThenSavedAgain();
 
 private:
+    void runCommand(const QString &command);
     QByteArray moduleFlashBank() const { return f->memories().programImage().left(BankSize); }
     QByteArray moduleFlashCatalogue() const { return f->memories().programImage().mid(BankSize); }
 
@@ -200,6 +201,37 @@ void TestBankCommands::init()
     setWavetable(StartUpCatalogue);
     setCurrentProgram(CurrentProgram);
     FlashImageGuard::reset();
+}
+
+// Runs one bank or wavetable command from its menu action, with Yes to its
+// question and the file its open dialog asks for.
+void TestBankCommands::runCommand(const QString &command)
+{
+    const QString descriptorFile = dir.filePath("voices.txt");
+    const QString bankFile = dir.filePath("disk.pre");
+    {
+        QFile d(descriptorFile);
+        QVERIFY(d.open(QIODevice::WriteOnly));
+        d.write(descriptor("Txt", 6, 4));
+        QFile b(bankFile);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write(DiskBank);
+    }
+    const QHash<QString, QAction *> actions = {
+        {"initAllPrograms", f->form().actionInitPrograms},
+        {"initCurrentProgram", f->form().actionInitCurrentProgram},
+        {"loadFactoryPrograms", f->form().actionLoadFactoryPrograms},
+        {"loadProgramsFromDisk", f->form().actionLoadProgramsFromDisk},
+        {"saveProgramsToModule", f->form().actionSaveProgramsToModule},
+        {"clearWavetable", f->form().actionClearWavetable},
+        {"loadWavetableFactory", f->form().actionLoadWavetableFactory},
+        {"loadWavetableFromFile", f->form().actionLoadWavetableFromDisk},
+    };
+    QVERIFY2(actions.contains(command), qPrintable(command));
+    f->prompts.questionAnswers << true;
+    f->prompts.fileAnswers << (command == "loadProgramsFromDisk" ? bankFile : descriptorFile);
+    actions[command]->trigger();
+    WindowFixture::settle();
 }
 
 void TestBankCommands::cleanup()
@@ -341,32 +373,9 @@ void TestBankCommands::storeUnderEveryCondition()
         f->rig.answerAt(CodeFlashRead, 0, SimulatedModule::Answer::nack());
     f->clearSent();
 
-    // The command, from its menu action, with Yes to its question and the
-    // file its open dialog asks for.
-    const QString descriptorFile = dir.filePath("voices.txt");
-    const QString bankFile = dir.filePath("disk.pre");
-    {
-        QFile d(descriptorFile);
-        QVERIFY(d.open(QIODevice::WriteOnly));
-        d.write(descriptor("Txt", 6, 4));
-        QFile b(bankFile);
-        QVERIFY(b.open(QIODevice::WriteOnly));
-        b.write(DiskBank);
-    }
-    const QHash<QString, QAction *> actions = {
-        {"initAllPrograms", f->form().actionInitPrograms},
-        {"initCurrentProgram", f->form().actionInitCurrentProgram},
-        {"loadFactoryPrograms", f->form().actionLoadFactoryPrograms},
-        {"loadProgramsFromDisk", f->form().actionLoadProgramsFromDisk},
-        {"saveProgramsToModule", f->form().actionSaveProgramsToModule},
-        {"clearWavetable", f->form().actionClearWavetable},
-        {"loadWavetableFactory", f->form().actionLoadWavetableFactory},
-        {"loadWavetableFromFile", f->form().actionLoadWavetableFromDisk},
-    };
-    f->prompts.questionAnswers << true;
-    f->prompts.fileAnswers << (command == "loadProgramsFromDisk" ? bankFile : descriptorFile);
-    actions[command]->trigger();
-    WindowFixture::settle();
+    runCommand(command);
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(f->prompts.summary(), boxes);
     QVERIFY(f->window().isEnabled());
@@ -550,27 +559,9 @@ void TestBankCommands::brokenCatalogueIsNeverStored()
     const QByteArray before = f->memories().programImage();
     f->clearSent();
 
-    const QString descriptorFile = dir.filePath("voices.txt");
-    const QString bankFile = dir.filePath("disk.pre");
-    {
-        QFile d(descriptorFile);
-        QVERIFY(d.open(QIODevice::WriteOnly));
-        d.write(descriptor("Txt", 6, 4));
-        QFile b(bankFile);
-        QVERIFY(b.open(QIODevice::WriteOnly));
-        b.write(DiskBank);
-    }
-    const QHash<QString, QAction *> actions = {
-        {"initAllPrograms", f->form().actionInitPrograms},
-        {"loadFactoryPrograms", f->form().actionLoadFactoryPrograms},
-        {"loadProgramsFromDisk", f->form().actionLoadProgramsFromDisk},
-        {"saveProgramsToModule", f->form().actionSaveProgramsToModule},
-        {"loadWavetableFromFile", f->form().actionLoadWavetableFromDisk},
-    };
-    f->prompts.questionAnswers << true;
-    f->prompts.fileAnswers << (command == "loadProgramsFromDisk" ? bankFile : descriptorFile);
-    actions[command]->trigger();
-    WindowFixture::settle();
+    runCommand(command);
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(f->prompts.summary(), boxes);
     QVERIFY(f->window().isEnabled());

@@ -17,6 +17,7 @@
 #include "imagewriter.h"
 #include "memoryrig.h"
 #include "moduleinfo.h"
+#include "oddfiles.h"
 #include "modulecommands.h"
 #include "privatesettings.h"
 #include "reconnectcountdown.h"
@@ -37,23 +38,6 @@ constexpr int Parameters = int(ImageOperation::WriteParameters);
 constexpr uint32_t DspImageAddress = 0x80000;
 
 const QString Warning = QStringLiteral("warning|Warning|");
-
-// A file whose reads are counted.
-class CountingFile : public QFile
-{
-public:
-    using QFile::QFile;
-    qint64 bytesRead = 0;
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 n = QFile::readData(data, maxSize);
-        if (n > 0)
-            bytesRead += n;
-        return n;
-    }
-};
 
 QString hex(const QByteArray &bytes)
 {
@@ -259,7 +243,7 @@ void TestImageWriter::checksReadOnlyWhatTheyExamine()
         QVERIFY(TestImages::writeBankFile(path, size));
     }
 
-    CountingFile f(path);
+    OddFiles::CountingFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
     QVERIFY(ImageWriter::acceptable(f, operation, rig->link));
     if (wholeFile)

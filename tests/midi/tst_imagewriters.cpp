@@ -911,27 +911,6 @@ void TestImageWriters::dspWriteMemoryDoesNotGrow()
 
 // ------------------------------------------------------------ odd files
 
-namespace {
-
-// A file whose reads are counted.
-class CountingFile : public QFile
-{
-public:
-    using QFile::QFile;
-    qint64 bytesRead = 0;
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 n = QFile::readData(data, maxSize);
-        if (n > 0)
-            bytesRead += n;
-        return n;
-    }
-};
-
-} // namespace
-
 void TestImageWriters::oddFilesRefusedBeforeReading_data()
 {
     QTest::addColumn<QString>("writer");
@@ -967,7 +946,7 @@ void TestImageWriters::oddFilesRefusedBeforeReading()
 
     // The file as a caller hands it over, open. A pipe's read end is opened
     // without waiting and has no writer: a read sees its end at once.
-    CountingFile file(path);
+    OddFiles::CountingFile file(path);
     if (k == OddFiles::Kind::Fifo) {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         QVERIFY(fd >= 0);

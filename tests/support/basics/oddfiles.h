@@ -11,6 +11,7 @@
 // the reader sees the end of the data and the command goes on. The test then
 // fails on opened() rather than hanging.
 
+#include <QFile>
 #include <QString>
 
 #include <atomic>
@@ -45,6 +46,24 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_opened{false};
     std::thread m_thread;
+};
+
+// A file whose reads are counted: shows that a command refused a file
+// before reading it, or read no more than it had to.
+class CountingFile : public QFile
+{
+public:
+    using QFile::QFile;
+    qint64 bytesRead = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = QFile::readData(data, maxSize);
+        if (n > 0)
+            bytesRead += n;
+        return n;
+    }
 };
 
 } // namespace OddFiles
