@@ -22,8 +22,9 @@ class MemoryRig
 {
 public:
     // Link time ten times faster: a 5000 ms reply wait is half a second of
-    // real time, room enough for an answer on a machine with every core busy
-    // (a hundred times faster left 50 ms, which such a machine can miss).
+    // real time. An answer given in time holds the wait open however busy the
+    // machine is (see SimulatedModule), so the divisor only sets how long a
+    // real time-out takes.
     static constexpr int DefaultDivisor = 10;
 
     explicit MemoryRig(uint16_t packetSize = 512, int divisor = DefaultDivisor,
