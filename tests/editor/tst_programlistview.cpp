@@ -27,6 +27,7 @@
 #include "flashimageguard.h"
 #include "programs.h"
 #include "startup.h"
+#include "testimages.h"
 #include "windowfixture.h"
 #include "zorformui.h"
 
@@ -64,12 +65,6 @@ QByteArray wideBank(int shift)
     return image;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 class TestProgramListView : public QObject
@@ -102,6 +97,7 @@ private:
     void shoot(const QString &state);
     void checkWholeTexts(const QString &state);
     void checkInSight(int program, const QString &state);
+    void checkShown(int program, const QString &state);
     void loadBankFile(const QByteArray &image);
 };
 
@@ -222,10 +218,19 @@ void TestProgramListView::checkInSight(int program, const QString &state)
                                     .arg(b->visibleRegion().boundingRect().bottom())));
 }
 
+// Every name whole and the current program in sight.
+void TestProgramListView::checkShown(int program, const QString &state)
+{
+    checkWholeTexts(state);
+    if (QTest::currentTestFailed())
+        return;
+    checkInSight(program, state);
+}
+
 void TestProgramListView::loadBankFile(const QByteArray &image)
 {
     const QString path = dir->filePath(QStringLiteral("wide.pre"));
-    QVERIFY(writeFile(path, image));
+    QVERIFY(TestImages::writeFile(path, image));
     f->prompts.fileAnswers << path;
     f->window().loadProgramsFromDisk();
     WindowFixture::settle();
@@ -253,10 +258,7 @@ void TestProgramListView::wideNamesInSight()
     if (QTest::currentTestFailed())
         return;
     shoot(QStringLiteral("1-startup"));
-    checkWholeTexts(QStringLiteral("start-up"));
-    if (QTest::currentTestFailed())
-        return;
-    checkInSight(100, QStringLiteral("start-up"));
+    checkShown(100, QStringLiteral("start-up"));
     if (QTest::currentTestFailed())
         return;
 
@@ -276,10 +278,7 @@ void TestProgramListView::wideNamesInSight()
     QTest::mouseClick(button(cut), Qt::LeftButton, Qt::NoModifier, QPoint(button(cut)->width() / 2, half.center().y()));
     WindowFixture::settle();
     shoot(QStringLiteral("2-click"));
-    checkWholeTexts(QStringLiteral("click"));
-    if (QTest::currentTestFailed())
-        return;
-    checkInSight(cut, QStringLiteral("click"));
+    checkShown(cut, QStringLiteral("click"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(f->sent().size(), 1);
@@ -299,10 +298,7 @@ void TestProgramListView::wideNamesInSight()
             return;
         const QString state = QStringLiteral("module %1").arg(change.program);
         shoot(QStringLiteral("3-module-%1").arg(change.program));
-        checkWholeTexts(state);
-        if (QTest::currentTestFailed())
-            return;
-        checkInSight(change.program, state);
+        checkShown(change.program, state);
         if (QTest::currentTestFailed())
             return;
     }
@@ -317,12 +313,7 @@ void TestProgramListView::wideNamesInSight()
     if (QTest::currentTestFailed())
         return;
     shoot(QStringLiteral("4-load"));
-    checkWholeTexts(QStringLiteral("load"));
-    if (QTest::currentTestFailed())
-        return;
-    checkInSight(110, QStringLiteral("load"));
-    if (QTest::currentTestFailed())
-        return;
+    checkShown(110, QStringLiteral("load"));
 }
 
 // The list of the default names widens when a bank of wide names is loaded.
@@ -335,10 +326,7 @@ void TestProgramListView::listWidensWithALoadedBank()
     show(QSize(1286, 772));
     if (QTest::currentTestFailed())
         return;
-    checkWholeTexts(QStringLiteral("default names"));
-    if (QTest::currentTestFailed())
-        return;
-    checkInSight(90, QStringLiteral("default names"));
+    checkShown(90, QStringLiteral("default names"));
     if (QTest::currentTestFailed())
         return;
     const int before = area()->width();
@@ -349,12 +337,7 @@ void TestProgramListView::listWidensWithALoadedBank()
         return;
     shoot(QStringLiteral("5-widened"));
     QVERIFY2(area()->width() > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(area()->width())));
-    checkWholeTexts(QStringLiteral("wide names"));
-    if (QTest::currentTestFailed())
-        return;
-    checkInSight(90, QStringLiteral("wide names"));
-    if (QTest::currentTestFailed())
-        return;
+    checkShown(90, QStringLiteral("wide names"));
 }
 
 QTEST_MAIN(TestProgramListView)
