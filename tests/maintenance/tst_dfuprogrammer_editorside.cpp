@@ -145,6 +145,9 @@ private:
     void verifyRunsMade(int count);
     void verifyNothingLeftBehind();
     void verifyChosenFilesIntact();
+    // The four dialogs were followed by one warning box, titled as the
+    // procedure; its lines (three of them) go to `lines`.
+    void verifyOneWarningAfterTheDialogs(QStringList *lines);
 
     PrivateSettings m_settings;
     QByteArray m_systemTmp;
@@ -298,6 +301,17 @@ void TestDfuProgrammerEditorSide::verifyChosenFilesIntact()
 {
     for (int i = 0; i < 4; ++i)
         QVERIFY2(readFile(m_chosen[i]) == m_contents[i], qPrintable(m_chosen[i]));
+}
+
+void TestDfuProgrammerEditorSide::verifyOneWarningAfterTheDialogs(QStringList *lines)
+{
+    QCOMPARE(m_prompts->summary().mid(0, 4), Dialogs);
+    QCOMPARE(m_prompts->shown.size(), 5);
+    const ScriptedPrompts::Shown &warning = m_prompts->shown.last();
+    QCOMPARE(warning.kind, ScriptedPrompts::Warning);
+    QCOMPARE(warning.title, QStringLiteral("DFU Programming"));
+    *lines = warning.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines->size(), 3);
 }
 
 void TestDfuProgrammerEditorSide::fullSuccess()
@@ -528,13 +542,10 @@ void TestDfuProgrammerEditorSide::unreadableImageStartsNothing()
                                        errorText}));
     verifyRunsMade(0);
     // The dialogs, then one warning that names the file and the way on.
-    QCOMPARE(m_prompts->summary().mid(0, 4), Dialogs);
-    QCOMPARE(m_prompts->shown.size(), 5);
-    const ScriptedPrompts::Shown &warning = m_prompts->shown.last();
-    QCOMPARE(warning.kind, ScriptedPrompts::Warning);
-    QCOMPARE(warning.title, QStringLiteral("DFU Programming"));
-    const QStringList lines = warning.text.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 3);
+    QStringList lines;
+    verifyOneWarningAfterTheDialogs(&lines);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(lines[0], QStringLiteral("The %1 file cannot be copied; nothing was programmed.").arg(what));
     QVERIFY2(lines[1].startsWith(QDir::toNativeSeparators(m_chosen[image]) + QStringLiteral(": ")),
              qPrintable(lines[1]));
@@ -690,15 +701,12 @@ void TestDfuProgrammerEditorSide::oddImageRefused()
     QVERIFY2(read <= 2 * before + Images[image].areaSize + 1 + IoSlack, qPrintable(QString::number(read)));
     QVERIFY2(written <= before + IoSlack, qPrintable(QString::number(written)));
 
-    QCOMPARE(m_prompts->summary().mid(0, 4), Dialogs);
-    QCOMPARE(m_prompts->shown.size(), 5);
-    const ScriptedPrompts::Shown &warning = m_prompts->shown.last();
-    QCOMPARE(warning.kind, ScriptedPrompts::Warning);
-    QCOMPARE(warning.title, QStringLiteral("DFU Programming"));
+    QStringList lines;
+    verifyOneWarningAfterTheDialogs(&lines);
+    if (QTest::currentTestFailed())
+        return;
     const QString what = QString::fromLatin1(Images[image].what);
     const QString native = QDir::toNativeSeparators(m_chosen[image]);
-    const QStringList lines = warning.text.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QStringLiteral("The %1 file cannot be copied; nothing was programmed.").arg(what));
     QVERIFY2(lines[1].startsWith(native + QStringLiteral(": "))
                  && QRegularExpression(QStringLiteral("^%1: %2$").arg(QRegularExpression::escape(native), reason))
@@ -734,13 +742,10 @@ void TestDfuProgrammerEditorSide::privateFolderCannotBeMade()
     QCOMPARE(runProgrammer(), DfuProgrammer::Failed);
 
     verifyRunsMade(0);
-    QCOMPARE(m_prompts->summary().mid(0, 4), Dialogs);
-    QCOMPARE(m_prompts->shown.size(), 5);
-    const ScriptedPrompts::Shown &warning = m_prompts->shown.last();
-    QCOMPARE(warning.kind, ScriptedPrompts::Warning);
-    QCOMPARE(warning.title, QStringLiteral("DFU Programming"));
-    const QStringList lines = warning.text.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 3);
+    QStringList lines;
+    verifyOneWarningAfterTheDialogs(&lines);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(lines[0], QStringLiteral("The images cannot be copied; nothing was programmed."));
     const QString folder = QDir::toNativeSeparators(QFileInfo(path("tmp")).canonicalFilePath());
     QVERIFY2(lines[1].startsWith(folder + QStringLiteral(": no private folder can be made here")),
