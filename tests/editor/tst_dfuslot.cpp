@@ -1,11 +1,12 @@
 // The "DFU Programming" action runs the DFU procedure with the window's
 // prompts: cancelling its first file dialog ends it with nothing else shown.
 // Odd files chosen as the programs image (files that report 0 bytes and hold
-// more, a 2 GiB sparse file, a pipe or a folder put in the file's place once
-// the dialogs are over) are refused with a box over the window, after no
-// more than the image's area and one byte was read; nothing is copied or
-// run, nothing reaches the module, the pipe is never opened and the window
-// stays the user's. So is everything when the console program is missing.
+// more, a 2 GiB sparse file, a pipe, a folder or /dev/zero put in the file's
+// place once the dialogs are over) are refused with a box over the window,
+// after no more than the image's area and one byte was read; nothing is
+// copied or run, nothing reaches the module, the pipe is never opened and
+// the window stays the user's. Without the console program nothing is
+// copied either, and no box is shown.
 
 #include <QtTest>
 
@@ -116,6 +117,7 @@ void TestDfuSlot::oddProgramsFile_data()
     QTest::newRow("2 GiB sparse file") << "sparse" << larger << choose;
     QTest::newRow("pipe put in its place") << "pipe" << notData << choose;
     QTest::newRow("folder put in its place") << "folder" << notData << choose;
+    QTest::newRow("/dev/zero put in its place") << "device" << notData << choose;
     QTest::newRow("no console program") << "no program" << QString() << QString();
 }
 
@@ -144,13 +146,18 @@ void TestDfuSlot::oddProgramsFile()
     } else if (odd == QLatin1String("no program")) {
         QVERIFY(QFile::remove(standInPath()));
     } else {
-        // Put in the programs file's place while the last dialog is open.
-        const OddFiles::Kind kind = odd == QLatin1String("pipe") ? OddFiles::Kind::Fifo : OddFiles::Kind::Folder;
+        // Put in the programs file's place while the last dialog is open
+        // (the device as a link of the file's name).
         const QString programs = files[2];
-        f.prompts.onShown = [&watch, kind, programs](const ScriptedPrompts::Shown &shown) {
+        f.prompts.onShown = [&watch, odd, programs](const ScriptedPrompts::Shown &shown) {
             if (shown.title != QLatin1String("Select SAM Firmware file"))
                 return;
             QVERIFY(QFile::remove(programs));
+            if (odd == QLatin1String("device")) {
+                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), programs));
+                return;
+            }
+            const OddFiles::Kind kind = odd == QLatin1String("pipe") ? OddFiles::Kind::Fifo : OddFiles::Kind::Folder;
             QCOMPARE(OddFiles::make(kind, QFileInfo(programs).path(), QFileInfo(programs).fileName()), programs);
             watch = std::make_unique<OddFiles::FifoWatch>(programs);
         };

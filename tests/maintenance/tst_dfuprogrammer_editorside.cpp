@@ -610,9 +610,9 @@ void TestDfuProgrammerEditorSide::imageAtItsAreaLimit()
 
 // Odd files as an image: files that report 0 bytes and hold more
 // (/proc/self/pagemap, far more than any area; /proc/self/environ, a few
-// KiB), a 2 GiB sparse file, and a pipe or a folder put in a chosen file's
-// place once the dialogs are over (for the images chosen before the last
-// dialog). Each is refused with a box naming it and its cause, after no more
+// KiB), a 2 GiB sparse file, and a pipe, a folder or /dev/zero (a link to
+// it) put in a chosen file's place once the dialogs are over (for the images
+// chosen before the last dialog). Each is refused with a box naming it and its cause, after no more
 // than its area's size and one byte was read of it; nothing is copied of it,
 // nothing is run, the pipe is never opened.
 void TestDfuProgrammerEditorSide::oddImageRefused_data()
@@ -642,6 +642,7 @@ void TestDfuProgrammerEditorSide::oddImageRefused_data()
             continue;  // chosen in the last dialog: nothing comes after it
         QTest::addRow("%s: pipe put in its place", Images[i].what) << i << "pipe" << notData << choose;
         QTest::addRow("%s: folder put in its place", Images[i].what) << i << "folder" << notData << choose;
+        QTest::addRow("%s: /dev/zero put in its place", Images[i].what) << i << "device" << notData << choose;
     }
 }
 
@@ -660,13 +661,18 @@ void TestDfuProgrammerEditorSide::oddImageRefused()
         m_chosen[image] = OddFiles::make(OddFiles::Kind::Sparse2GiB, path("chosen"), QStringLiteral("sparse.bin"));
         QVERIFY(!m_chosen[image].isEmpty());
     } else {
-        // Put in the chosen file's place while the last dialog is open.
-        const OddFiles::Kind kind = odd == QLatin1String("pipe") ? OddFiles::Kind::Fifo : OddFiles::Kind::Folder;
+        // Put in the chosen file's place while the last dialog is open (the
+        // device as a link of the file's name).
         const QString chosen = m_chosen[image];
-        m_prompts->onShown = [&watch, kind, chosen](const ScriptedPrompts::Shown &shown) {
+        m_prompts->onShown = [&watch, odd, chosen](const ScriptedPrompts::Shown &shown) {
             if (shown.title != QLatin1String("Select SAM Firmware file"))
                 return;
             QVERIFY(QFile::remove(chosen));
+            if (odd == QLatin1String("device")) {
+                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), chosen));
+                return;
+            }
+            const OddFiles::Kind kind = odd == QLatin1String("pipe") ? OddFiles::Kind::Fifo : OddFiles::Kind::Folder;
             QCOMPARE(OddFiles::make(kind, QFileInfo(chosen).path(), QFileInfo(chosen).fileName()), chosen);
             watch = std::make_unique<OddFiles::FifoWatch>(chosen);
         };
