@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "filesizelimit.h"
+#include "oddfileinplace.h"
 #include "oddfiles.h"
 #include "processio.h"
 #include "windowfixture.h"
@@ -150,16 +151,8 @@ void TestDfuSlot::oddProgramsFile()
         // (the device as a link of the file's name).
         const QString programs = files[2];
         f.prompts.onShown = [&watch, odd, programs](const ScriptedPrompts::Shown &shown) {
-            if (shown.title != QLatin1String("Select SAM Firmware file"))
-                return;
-            QVERIFY(QFile::remove(programs));
-            if (odd == QLatin1String("device")) {
-                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), programs));
-                return;
-            }
-            const OddFiles::Kind kind = odd == QLatin1String("pipe") ? OddFiles::Kind::Fifo : OddFiles::Kind::Folder;
-            QCOMPARE(OddFiles::make(kind, QFileInfo(programs).path(), QFileInfo(programs).fileName()), programs);
-            watch = std::make_unique<OddFiles::FifoWatch>(programs);
+            if (shown.title == QLatin1String("Select SAM Firmware file"))
+                QVERIFY(putOddFileInPlace(odd, programs, watch));
         };
     }
     for (const QString &file : files)

@@ -11,6 +11,7 @@
 #include "debuglog.h"
 #include "dfuprogrammer.h"
 #include "filesizelimit.h"
+#include "oddfileinplace.h"
 #include "oddfiles.h"
 #include "privatesettings.h"
 #include "processio.h"
@@ -665,16 +666,8 @@ void TestDfuProgrammerEditorSide::oddImageRefused()
         // device as a link of the file's name).
         const QString chosen = m_chosen[image];
         m_prompts->onShown = [&watch, odd, chosen](const ScriptedPrompts::Shown &shown) {
-            if (shown.title != QLatin1String("Select SAM Firmware file"))
-                return;
-            QVERIFY(QFile::remove(chosen));
-            if (odd == QLatin1String("device")) {
-                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), chosen));
-                return;
-            }
-            const OddFiles::Kind kind = odd == QLatin1String("pipe") ? OddFiles::Kind::Fifo : OddFiles::Kind::Folder;
-            QCOMPARE(OddFiles::make(kind, QFileInfo(chosen).path(), QFileInfo(chosen).fileName()), chosen);
-            watch = std::make_unique<OddFiles::FifoWatch>(chosen);
+            if (shown.title == QLatin1String("Select SAM Firmware file"))
+                QVERIFY(putOddFileInPlace(odd, chosen, watch));
         };
     }
     answerAll();
