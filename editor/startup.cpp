@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <csignal>
 
 #include "buildstamp.h"
 #include "programs.h"
@@ -122,6 +123,14 @@ void connectWindowAndLink(ZorForm &window, QMidiUtils &link)
 
 int zorMain(int argc, char **argv, const StartupHooks &hooks)
 {
+    // A write past the system's file-size limit (ulimit -f) would otherwise
+    // end the editor with SIGXFSZ and every unsaved edit with it. Ignored,
+    // the write fails like one on a full disk: the save reports it and the
+    // file it would have replaced stays as it was.
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+
     logRecordSizes();
 
     // The names select the settings store, so they come before any settings.

@@ -1,5 +1,6 @@
 #include "dfuprogrammer.h"
 
+#include "pickedfile.h"
 #include "userprompts.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,12 @@ const char *const NotFoundText = "DFU NOT FOUND : Error ...";
 
 // The downloads in the order they are made. The address is the decimal form
 // of the flash address (0x08000000, 0x080E0000, 0x08040000, 0x0800C000).
+//
+// Each image has its flash area, from its own address up to the next
+// image's, and the programs area up to the end of the controller's 1 MiB
+// flash (0x08100000): the loader 48 KiB, the DSP firmware 208 KiB, the
+// application 640 KiB, the programs 128 KiB (a bank and its catalogue). A
+// larger file is no image of its kind, and would run into the next area.
 struct Download
 {
     const char *what;   // the chosen file, as the user is told about it
@@ -35,28 +42,115 @@ struct Download
     const char *address;
     const char *okText;
     const char *errorText;
+    qint64 areaSize;
 };
 
 const Download Downloads[] = {
-    {"loader", "zor_ldr.bin", "134217728", "zor_ldr.ldr ok", "zor_ldr.ldr  : Error ..."},
-    {"programs", "zor_pre.bin", "135135232", "zor_pre.pre ok", "zor_pre.pre  : Error ..."},
-    {"application", "zor_app.bin", "134479872", "zor_app.app ok", "zor_app.app  : Error ..."},
-    {"DSP firmware", "zor_sam.bin", "134266880", "zor_sam.fir ok", "zor_sam.fir  : Error ..."},
+    {"loader", "zor_ldr.bin", "134217728", "zor_ldr.ldr ok", "zor_ldr.ldr  : Error ...", 0x0800C000 - 0x08000000},
+    {"programs", "zor_pre.bin", "135135232", "zor_pre.pre ok", "zor_pre.pre  : Error ...", 0x08100000 - 0x080E0000},
+    {"application", "zor_app.bin", "134479872", "zor_app.app ok", "zor_app.app  : Error ...",
+     0x080E0000 - 0x08040000},
+    {"DSP firmware", "zor_sam.bin", "134266880", "zor_sam.fir ok", "zor_sam.fir  : Error ...",
+     0x08040000 - 0x0800C000},
 };
 
-bool sameContent(const QString &a, const QString &b)
+const char *const Title = "DFU Programming";
+const char *const CheckAndRetry = "Check that the file can be read and that the temporary folder has room for it, "
+                                  "then start DFU Programming again.";
+
+// The one box for anything that stops the copies, before anything is run:
+// what could not be copied, where and why, and the way on.
+void warnNothingProgrammed(UserPrompts &prompts, QWidget *parent, const QString &what, const QString &where,
+                           const QString &reason, const QString &wayOn)
 {
-    QFile fa(a);
-    QFile fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+    prompts.warning(parent, QString::fromLatin1(Title),
+                    QStringLiteral("The %1 cannot be copied; nothing was programmed.\n%2: %3\n%4")
+                        .arg(what, QDir::toNativeSeparators(where), reason, wayOn));
+}
+
+// Reads the chosen image `source` whole: a regular file of at most
+// `maxSize` bytes, read through the descriptor that was checked, and never
+// more than one byte past the limit, whatever size the file reports (a file
+// under /proc reports 0 bytes and may hold gigabytes). A file that yields
+// another number of bytes than it reports changed while it was read, or is
+// no file of data at all, and is refused too. On failure `reason` says why
+// and `isTheFile` whether choosing another file is the way on.
+bool readImage(const QString &source, qint64 maxSize, const QString &area, QByteArray *image, QString *reason,
+               bool *isTheFile)
+{
+    *isTheFile = false;
+    if (!QFileInfo::exists(source)) {
+        *reason = QStringLiteral("the file is no longer there");
         return false;
-    constexpr qint64 Chunk = 64 * 1024;
-    while (!fa.atEnd()) {
-        const QByteArray ca = fa.read(Chunk);
-        if (ca.isEmpty() || ca != fb.read(ca.size()))
-            return false;
     }
-    return fb.atEnd();
+    // Unbuffered: no read runs ahead of what is asked for.
+    QFile file;
+    switch (PickedFile::open(file, source, maxSize, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    case PickedFile::Result::Opened:
+        break;
+    case PickedFile::Result::TooLarge:
+        *reason = QStringLiteral("larger than the %1 bytes of the %2 area").arg(maxSize).arg(area);
+        *isTheFile = true;
+        return false;
+    case PickedFile::Result::NotRegular:
+        *reason = QStringLiteral("not a file of data (a folder, a pipe or a device)");
+        *isTheFile = true;
+        return false;
+    case PickedFile::Result::CannotOpen:
+        *reason = QStringLiteral("the file cannot be opened");
+        return false;
+    }
+    const qint64 reported = file.size();
+    image->clear();
+    constexpr qint64 Chunk = 64 * 1024;
+    while (image->size() <= maxSize) {
+        const QByteArray chunk = file.read(qMin(Chunk, maxSize + 1 - image->size()));
+        if (chunk.isEmpty())
+            break;
+        image->append(chunk);
+    }
+    if (file.error() != QFileDevice::NoError) {
+        // Some files of the system refuse reads of some sizes or places.
+        *reason = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
+        return false;
+    }
+    if (image->size() > maxSize) {
+        *reason = QStringLiteral("larger than the %1 bytes of the %2 area").arg(maxSize).arg(area);
+        *isTheFile = true;
+        return false;
+    }
+    if (image->size() != reported) {
+        *reason = QStringLiteral("it gave %1 bytes where it reports %2").arg(image->size()).arg(reported);
+        *isTheFile = true;
+        return false;
+    }
+    return true;
+}
+
+// Writes `image` as the new file `path` and reads it back: true when the
+// copy holds exactly those bytes.
+bool writeCopy(const QString &path, const QByteArray &image, QString *reason)
+{
+    QFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *reason = copy.errorString();
+        return false;
+    }
+    const qint64 written = copy.write(image);
+    if (written != image.size() || !copy.flush()) {
+        // A write cut short (a full disk, a file-size limit) may set no error.
+        *reason = copy.error() != QFileDevice::NoError
+            ? copy.errorString()
+            : QStringLiteral("only %1 of its %2 bytes could be written").arg(qMax<qint64>(written, 0)).arg(image.size());
+        return false;
+    }
+    copy.close();
+    QFile check(path);
+    if (!check.open(QIODevice::ReadOnly) || check.read(image.size() + 1) != image) {
+        *reason = QStringLiteral("the copy differs from the file");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -86,11 +180,24 @@ DfuProgrammer::Result DfuProgrammer::run()
         return Cancelled;
     const QString sources[] = {loader, programs, application, firmware};
 
+    // Without the console program nothing could be programmed: nothing is
+    // copied either.
+    const QFileInfo program(consoleProgramPath());
+    if (!program.isFile() || !program.isExecutable()) {
+        qDebug() << NotFoundText;
+        return NotFound;
+    }
+
     // The copies live here, and the console program runs here; the folder is
     // readable by this user only and removed with everything in it at the end.
-    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("zor-dfu-XXXXXX")));
+    const QString temporary = QDir::tempPath();
+    QTemporaryDir folder(QDir(temporary).filePath(QStringLiteral("zor-dfu-XXXXXX")));
     if (!folder.isValid()) {
         qDebug().noquote() << "DFU: no working folder:" << folder.errorString();
+        warnNothingProgrammed(m_prompts, m_parent, QStringLiteral("images"), temporary,
+                              QStringLiteral("no private folder can be made here (%1)").arg(folder.errorString()),
+                              QStringLiteral("Check that the temporary folder can be written and has room for the "
+                                             "images, then start DFU Programming again."));
         return Failed;
     }
     // Every image is copied and compared before the first run changes
@@ -103,20 +210,24 @@ DfuProgrammer::Result DfuProgrammer::run()
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     if (!QDir().mkdir(staged, ownerOnly) || !QDir().mkdir(work, ownerOnly)) {
         qDebug().noquote() << "DFU: no working folder in" << folder.path();
+        warnNothingProgrammed(m_prompts, m_parent, QStringLiteral("images"), folder.path(),
+                              QStringLiteral("no private folder can be made here"),
+                              QStringLiteral("Check that the temporary folder can be written and has room for the "
+                                             "images, then start DFU Programming again."));
         return Failed;
     }
     QString copies[4];
     for (int i = 0; i < 4; ++i) {
         const Download &d = Downloads[i];
+        const QString what = QString::fromLatin1(d.what);
         QString reason;
-        if (!prepareCopy(staged, sources[i], QString::fromLatin1(d.copyName), &copies[i], &reason)) {
+        bool isTheFile = false;
+        if (!prepareCopy(staged, sources[i], i, &copies[i], &reason, &isTheFile)) {
             qDebug() << d.errorText;
-            m_prompts.warning(m_parent, QStringLiteral("DFU Programming"),
-                              QStringLiteral("The %1 file cannot be copied; nothing was programmed.\n"
-                                             "%2: %3\n"
-                                             "Check that the file can be read and that the temporary folder "
-                                             "has room for it, then start DFU Programming again.")
-                                  .arg(QString::fromLatin1(d.what), QDir::toNativeSeparators(sources[i]), reason));
+            warnNothingProgrammed(m_prompts, m_parent, what + QStringLiteral(" file"), sources[i], reason,
+                                  isTheFile ? QStringLiteral("Choose the %1 image, then start DFU Programming again.")
+                                                  .arg(what)
+                                            : QString::fromLatin1(CheckAndRetry));
             return Failed;
         }
     }
@@ -202,20 +313,16 @@ bool DfuProgrammer::execute(QProcess &process, const QStringList &arguments, int
     return true;
 }
 
-bool DfuProgrammer::prepareCopy(const QString &folder, const QString &source, const QString &copyName,
-                                QString *copyPath, QString *reason)
+bool DfuProgrammer::prepareCopy(const QString &folder, const QString &source, int download, QString *copyPath,
+                                QString *reason, bool *isTheFile)
 {
+    const Download &d = Downloads[download];
+    const QString copyName = QString::fromLatin1(d.copyName);
     *copyPath = QDir(folder).filePath(copyName);
-    QFile file(source);
-    if (!file.copy(*copyPath)) {
-        *reason = file.errorString();
+    QByteArray image;
+    if (!readImage(source, d.areaSize, QString::fromLatin1(d.what), &image, reason, isTheFile)
+        || !writeCopy(*copyPath, image, reason)) {
         qDebug().noquote() << "DFU: cannot copy" << QDir::toNativeSeparators(source) << "to" << copyName;
-        QFile::remove(*copyPath);
-        return false;
-    }
-    if (!sameContent(source, *copyPath)) {
-        *reason = QStringLiteral("the copy differs from the file");
-        qDebug().noquote() << "DFU: the copy" << copyName << "differs from" << QDir::toNativeSeparators(source);
         QFile::remove(*copyPath);
         return false;
     }

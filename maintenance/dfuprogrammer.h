@@ -5,11 +5,18 @@
 // boot mode, without the MIDI link: asks for the loader, application,
 // programs and DSP firmware files, then runs the DFU console program five
 // times (option bytes, then the four downloads at their flash addresses).
-// It reports to the debug log only.
+// The runs, and a console program that is not there, report to the debug
+// log only; an image or folder that stops the copies is told in a box.
 //
-// Every image is copied and compared before the first run: a file that
-// cannot be read ends the procedure with a warning naming it, before anything
-// is programmed.
+// Nothing is copied and nothing is run when the console program is not
+// there (the debug log says "DFU NOT FOUND : Error ..."). Otherwise every
+// image is copied and compared before the first run. An image is taken only
+// when it is a regular file no larger than its flash area, read through the
+// picked-file check and never past that size, whatever the file reports: a
+// folder, a pipe or a device put in a file's place, a file too large, one
+// that cannot be read, or a private folder that cannot be made ends the
+// procedure with a warning box naming the file or folder, the cause and the
+// way on, before anything is programmed.
 //
 // The console program is "dfu/DFUConsole.exe" beside the editor's
 // executable. It is started directly with an argument list, never through a
@@ -52,10 +59,13 @@ public:
 private:
     bool chooseFile(const QString &caption, const QString &filter, QString *file);
     bool execute(QProcess &process, const QStringList &arguments, int *exitCode);
-    // Copies `source` into `folder` under `copyName` and compares the copy
-    // with it; on failure `reason` says why, for the user.
-    bool prepareCopy(const QString &folder, const QString &source, const QString &copyName, QString *copyPath,
-                     QString *reason);
+    // Copies `source` into `folder` under the name of the download number
+    // `download` (in the order of the downloads), at most the size of its
+    // flash area, and compares the copy with what was read; on failure
+    // `reason` says why, for the user, and `isTheFile` whether the file
+    // itself is no image of its kind.
+    bool prepareCopy(const QString &folder, const QString &source, int download, QString *copyPath,
+                     QString *reason, bool *isTheFile);
 
     UserPrompts &m_prompts;
     QWidget *m_parent;

@@ -30,6 +30,29 @@ QByteArray pattern(int size, int seed)
     return b;
 }
 
+// This thread's file accesses as the user `uid` while it exists (which, for
+// root, also drops the rights that let it replace any file); as before once
+// it goes, whichever check failed meanwhile, so the clean-up runs as the
+// test's own user.
+class FileAccessAs
+{
+public:
+    explicit FileAccessAs(uid_t uid)
+        : m_previous(uid_t(setfsuid(uid)))
+    {
+    }
+    ~FileAccessAs() { setfsuid(m_previous); }
+
+    FileAccessAs(const FileAccessAs &) = delete;
+    FileAccessAs &operator=(const FileAccessAs &) = delete;
+
+    // The user this thread's file accesses are made as now.
+    static uid_t current() { return uid_t(setfsuid(uid_t(-1))); }
+
+private:
+    uid_t m_previous;
+};
+
 } // namespace
 
 class TestAtomicFile : public QObject
@@ -128,14 +151,15 @@ void TestAtomicFile::replacementRefused()
     // Writable by everyone, so only the replacement itself is refused.
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
 
-    // This thread's file accesses as an ordinary user (which also drops the
-    // rights that let root replace any file), back to root afterwards.
+    // The write as an ordinary user, back to root afterwards.
     const uid_t nobody = 65534;
-    setfsuid(nobody);
-    QCOMPARE(uid_t(setfsuid(uid_t(-1))), nobody);
-    const AtomicFile::Result result = AtomicFile::write(path, pattern(65536, 8));
-    setfsuid(0);
-    QCOMPARE(uid_t(setfsuid(uid_t(-1))), uid_t(0));
+    AtomicFile::Result result = AtomicFile::Result::Saved;
+    {
+        const FileAccessAs asNobody(nobody);
+        QCOMPARE(FileAccessAs::current(), nobody);
+        result = AtomicFile::write(path, pattern(65536, 8));
+    }
+    QCOMPARE(FileAccessAs::current(), uid_t(0));
 
     QCOMPARE(result, AtomicFile::Result::CannotWrite);
     QCOMPARE(readFile(path), pattern(65536, 7));

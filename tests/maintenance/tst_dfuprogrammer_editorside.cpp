@@ -11,7 +11,10 @@
 #include "debuglog.h"
 #include "dfuprogrammer.h"
 #include "filesizelimit.h"
+#include "oddfileinplace.h"
+#include "oddfiles.h"
 #include "privatesettings.h"
+#include "processio.h"
 #include "scriptedprompts.h"
 #include "zorsettings.h"
 
@@ -45,6 +48,24 @@ const QStringList SuccessLog = {
 
 const char *const NotFound = "DFU NOT FOUND : Error ...";
 
+// The four images in the order of the downloads, with their flash areas:
+// from the image's address to the next one's (loader 0x08000000, DSP
+// firmware 0x0800C000, application 0x08040000, programs 0x080E0000), the
+// programs up to the end of the 1 MiB flash (0x08100000).
+struct Image
+{
+    const char *what, *copyName, *errorText;
+    int areaSize;
+};
+const Image Images[] = {{"loader", "zor_ldr.bin", "zor_ldr.ldr  : Error ...", 0xC000},
+                        {"programs", "zor_pre.bin", "zor_pre.pre  : Error ...", 0x20000},
+                        {"application", "zor_app.bin", "zor_app.app  : Error ...", 0xA0000},
+                        {"DSP firmware", "zor_sam.bin", "zor_sam.fir  : Error ...", 0x34000}};
+
+// What the process may read and write besides the images: its own count,
+// the debug lines.
+constexpr qint64 IoSlack = 4096;
+
 QByteArray makeImage(int seed, int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -64,6 +85,11 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool endsWith(const QStringList &lines, const QStringList &tail)
+{
+    return lines.size() >= tail.size() && lines.mid(lines.size() - tail.size()) == tail;
 }
 
 QStringList entries(const QString &folder)
@@ -92,6 +118,11 @@ private slots:
     void programVanishesBetweenRuns();
     void unreadableImageStartsNothing_data();
     void unreadableImageStartsNothing();
+    void imageAtItsAreaLimit_data();
+    void imageAtItsAreaLimit();
+    void oddImageRefused_data();
+    void oddImageRefused();
+    void privateFolderCannotBeMade();
     void imageRemovedDuringTheRunsIsFlashedAsChosen_data();
     void imageRemovedDuringTheRunsIsFlashedAsChosen();
     void sameNamedAndStaleFilesUntouched();
@@ -115,6 +146,9 @@ private:
     void verifyRunsMade(int count);
     void verifyNothingLeftBehind();
     void verifyChosenFilesIntact();
+    // The four dialogs were followed by one warning box, titled as the
+    // procedure; its lines (three of them) go to `lines`.
+    void verifyOneWarningAfterTheDialogs(QStringList *lines);
 
     PrivateSettings m_settings;
     QByteArray m_systemTmp;
@@ -270,6 +304,17 @@ void TestDfuProgrammerEditorSide::verifyChosenFilesIntact()
         QVERIFY2(readFile(m_chosen[i]) == m_contents[i], qPrintable(m_chosen[i]));
 }
 
+void TestDfuProgrammerEditorSide::verifyOneWarningAfterTheDialogs(QStringList *lines)
+{
+    QCOMPARE(m_prompts->summary().mid(0, 4), Dialogs);
+    QCOMPARE(m_prompts->shown.size(), 5);
+    const ScriptedPrompts::Shown &warning = m_prompts->shown.last();
+    QCOMPARE(warning.kind, ScriptedPrompts::Warning);
+    QCOMPARE(warning.title, QStringLiteral("DFU Programming"));
+    *lines = warning.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines->size(), 3);
+}
+
 void TestDfuProgrammerEditorSide::fullSuccess()
 {
     qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
@@ -379,27 +424,40 @@ void TestDfuProgrammerEditorSide::cancelledDialog()
 void TestDfuProgrammerEditorSide::programMissing_data()
 {
     QTest::addColumn<bool>("inWorkingDirectory");
-    QTest::newRow("nowhere") << false;
+    QTest::addColumn<bool>("notExecutable");
+    QTest::newRow("nowhere") << false << false;
     // Only beside the executable counts, never the current folder.
-    QTest::newRow("only in the working directory") << true;
+    QTest::newRow("only in the working directory") << true << false;
+    QTest::newRow("there but not executable") << false << true;
 }
 
+// Without a console program to run, no image is read or copied: the
+// process reads and writes less than the smallest image.
 void TestDfuProgrammerEditorSide::programMissing()
 {
     QFETCH(bool, inWorkingDirectory);
+    QFETCH(bool, notExecutable);
     qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
     if (inWorkingDirectory) {
         QVERIFY(QDir().mkpath(path("cwd/dfu")));
         QVERIFY(QFile::copy(standInPath(), path("cwd/dfu/DFUConsole.exe")));
     }
-    removeStandIn();
+    if (notExecutable)
+        QVERIFY(QFile::setPermissions(standInPath(), QFile::ReadOwner | QFile::WriteOwner));
+    else
+        removeStandIn();
     answerAll();
     DebugLog log;
 
+    const ProcessIo before = ProcessIo::now();
     QCOMPARE(runProgrammer(), DfuProgrammer::NotFound);
+    const ProcessIo after = ProcessIo::now();
 
     QCOMPARE(m_prompts->summary(), Dialogs);
     QCOMPARE(log.lines(), QStringList{NotFound});
+    QVERIFY(before.isValid() && after.isValid());
+    QVERIFY2(after.read - before.read < IoSlack, qPrintable(QString::number(after.read - before.read)));
+    QVERIFY2(after.written - before.written < IoSlack, qPrintable(QString::number(after.written - before.written)));
     verifyRunsMade(0);
     if (inWorkingDirectory)
         QVERIFY(QDir(path("cwd/dfu")).removeRecursively());
@@ -436,13 +494,7 @@ void TestDfuProgrammerEditorSide::unreadableImageStartsNothing_data()
     QTest::addColumn<QString>("copyName");
     QTest::addColumn<QString>("errorText");
 
-    const struct
-    {
-        const char *what, *copyName, *errorText;
-    } images[] = {{"loader", "zor_ldr.bin", "zor_ldr.ldr  : Error ..."},
-                  {"programs", "zor_pre.bin", "zor_pre.pre  : Error ..."},
-                  {"application", "zor_app.bin", "zor_app.app  : Error ..."},
-                  {"DSP firmware", "zor_sam.bin", "zor_sam.fir  : Error ..."}};
+    const Image *images = Images;
     for (int i = 0; i < 4; ++i) {
         // The firmware is chosen last: it cannot go after its own dialog.
         if (i != 3)
@@ -471,10 +523,13 @@ void TestDfuProgrammerEditorSide::unreadableImageStartsNothing()
         };
         m_contents[image] = QByteArray("<missing>");
     } else {
-        // Only this image is larger than a file may grow.
-        m_contents[image] = makeImage(13, 300000);
-        writeFile(m_chosen[image], m_contents[image]);
-        limit = std::make_unique<FileSizeLimit>(250000);
+        // Only this image, as large as its area, is larger than a file may
+        // grow; the others are small.
+        for (int i = 0; i < 4; ++i) {
+            m_contents[i] = makeImage(13 + i, i == image ? Images[i].areaSize : 4096);
+            writeFile(m_chosen[i], m_contents[i]);
+        }
+        limit = std::make_unique<FileSizeLimit>(Images[image].areaSize / 2);
         QVERIFY(limit->isSet());
     }
     DebugLog log;
@@ -488,13 +543,10 @@ void TestDfuProgrammerEditorSide::unreadableImageStartsNothing()
                                        errorText}));
     verifyRunsMade(0);
     // The dialogs, then one warning that names the file and the way on.
-    QCOMPARE(m_prompts->summary().mid(0, 4), Dialogs);
-    QCOMPARE(m_prompts->shown.size(), 5);
-    const ScriptedPrompts::Shown &warning = m_prompts->shown.last();
-    QCOMPARE(warning.kind, ScriptedPrompts::Warning);
-    QCOMPARE(warning.title, QStringLiteral("DFU Programming"));
-    const QStringList lines = warning.text.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 3);
+    QStringList lines;
+    verifyOneWarningAfterTheDialogs(&lines);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(lines[0], QStringLiteral("The %1 file cannot be copied; nothing was programmed.").arg(what));
     QVERIFY2(lines[1].startsWith(QDir::toNativeSeparators(m_chosen[image]) + QStringLiteral(": ")),
              qPrintable(lines[1]));
@@ -502,6 +554,206 @@ void TestDfuProgrammerEditorSide::unreadableImageStartsNothing()
     QCOMPARE(lines[2], QStringLiteral("Check that the file can be read and that the temporary folder has room "
                                       "for it, then start DFU Programming again."));
     verifyNothingLeftBehind();
+    verifyChosenFilesIntact();
+}
+
+// Each image is taken up to the size of its flash area, and refused one byte
+// past it with a box that names the area, before anything is copied or run.
+void TestDfuProgrammerEditorSide::imageAtItsAreaLimit_data()
+{
+    QTest::addColumn<int>("image");
+    QTest::addColumn<int>("extra");
+    for (int i = 0; i < 4; ++i) {
+        QTest::addRow("%s as large as its area", Images[i].what) << i << 0;
+        QTest::addRow("%s one byte larger", Images[i].what) << i << 1;
+    }
+}
+
+void TestDfuProgrammerEditorSide::imageAtItsAreaLimit()
+{
+    QFETCH(int, image);
+    QFETCH(int, extra);
+    qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
+    m_contents[image] = makeImage(17, Images[image].areaSize + extra);
+    writeFile(m_chosen[image], m_contents[image]);
+    answerAll();
+    DebugLog log;
+
+    const DfuProgrammer::Result result = runProgrammer();
+
+    verifyChosenFilesIntact();
+    if (extra == 0) {
+        QCOMPARE(result, DfuProgrammer::Succeeded);
+        QCOMPARE(log.lines(), SuccessLog);
+        QCOMPARE(m_prompts->summary(), Dialogs);
+        verifyRunsMade(5);
+        verifyNothingLeftBehind();
+        return;
+    }
+    QCOMPARE(result, DfuProgrammer::Failed);
+    verifyRunsMade(0);
+    verifyNothingLeftBehind();
+    QCOMPARE(m_prompts->summary().mid(0, 4), Dialogs);
+    QCOMPARE(m_prompts->shown.size(), 5);
+    const QString what = QString::fromLatin1(Images[image].what);
+    QCOMPARE(m_prompts->summary().last(),
+             QStringLiteral("warning|DFU Programming|The %1 file cannot be copied; nothing was programmed.\n"
+                            "%2: larger than the %3 bytes of the %1 area\n"
+                            "Choose the %1 image, then start DFU Programming again.")
+                 .arg(what, QDir::toNativeSeparators(m_chosen[image]))
+                 .arg(Images[image].areaSize));
+    QVERIFY2(endsWith(log.lines(), QStringList{QStringLiteral("DFU: cannot copy %1 to %2")
+                                                  .arg(QDir::toNativeSeparators(m_chosen[image]),
+                                                       QString::fromLatin1(Images[image].copyName)),
+                                              QString::fromLatin1(Images[image].errorText)}),
+             qPrintable(log.lines().join(QLatin1Char('\n'))));
+}
+
+// Odd files as an image: files that report 0 bytes and hold more
+// (/proc/self/pagemap, far more than any area; /proc/self/environ, a few
+// KiB), a 2 GiB sparse file, and a pipe, a folder or /dev/zero (a link to
+// it) put in a chosen file's place once the dialogs are over (for the images
+// chosen before the last dialog). Each is refused with a box naming it and its cause, after no more
+// than its area's size and one byte was read of it; nothing is copied of it,
+// nothing is run, the pipe is never opened.
+void TestDfuProgrammerEditorSide::oddImageRefused_data()
+{
+    QTest::addColumn<int>("image");
+    QTest::addColumn<QString>("odd");
+    QTest::addColumn<QString>("reason");  // how the box's second line ends (a pattern)
+    QTest::addColumn<QString>("wayOn");   // the box's last line
+
+    for (int i = 0; i < 4; ++i) {
+        const QString larger = QStringLiteral("larger than the %1 bytes of the %2 area")
+                                   .arg(Images[i].areaSize)
+                                   .arg(QString::fromLatin1(Images[i].what));
+        const QString notData = QStringLiteral("not a file of data \\(a folder, a pipe or a device\\)");
+        const QString choose =
+            QStringLiteral("Choose the %1 image, then start DFU Programming again.").arg(Images[i].what);
+        const QString check = QStringLiteral("Check that the file can be read and that the temporary folder has "
+                                             "room for it, then start DFU Programming again.");
+        // The system refuses reads of it that are not whole 8-byte entries,
+        // such as the one byte past the area.
+        QTest::addRow("%s: /proc/self/pagemap", Images[i].what)
+            << i << "/proc/self/pagemap" << "it cannot be read \\(.+\\)" << check;
+        QTest::addRow("%s: /proc/self/environ", Images[i].what)
+            << i << "/proc/self/environ" << "it gave [0-9]+ bytes where it reports 0" << choose;
+        QTest::addRow("%s: 2 GiB sparse file", Images[i].what) << i << "sparse" << larger << choose;
+        if (i == 3)
+            continue;  // chosen in the last dialog: nothing comes after it
+        QTest::addRow("%s: pipe put in its place", Images[i].what) << i << "pipe" << notData << choose;
+        QTest::addRow("%s: folder put in its place", Images[i].what) << i << "folder" << notData << choose;
+        QTest::addRow("%s: /dev/zero put in its place", Images[i].what) << i << "device" << notData << choose;
+    }
+}
+
+void TestDfuProgrammerEditorSide::oddImageRefused()
+{
+    QFETCH(int, image);
+    QFETCH(QString, odd);
+    QFETCH(QString, reason);
+    QFETCH(QString, wayOn);
+    qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
+
+    std::unique_ptr<OddFiles::FifoWatch> watch;
+    if (odd.startsWith(QLatin1Char('/'))) {
+        m_chosen[image] = odd;
+    } else if (odd == QLatin1String("sparse")) {
+        m_chosen[image] = OddFiles::make(OddFiles::Kind::Sparse2GiB, path("chosen"), QStringLiteral("sparse.bin"));
+        QVERIFY(!m_chosen[image].isEmpty());
+    } else {
+        // Put in the chosen file's place while the last dialog is open (the
+        // device as a link of the file's name).
+        const QString chosen = m_chosen[image];
+        m_prompts->onShown = [&watch, odd, chosen](const ScriptedPrompts::Shown &shown) {
+            if (shown.title == QLatin1String("Select SAM Firmware file"))
+                QVERIFY(putOddFileInPlace(odd, chosen, watch));
+        };
+    }
+    answerAll();
+    qint64 before = 0;  // the images copied before this one
+    for (int i = 0; i < image; ++i)
+        before += m_contents[i].size();
+    DebugLog log;
+
+    DfuProgrammer::Result result;
+    ProcessIo io[2];
+    {
+        // Should a file be copied whole after all, it stops here rather
+        // than fill the disk.
+        FileSizeLimit limit(16 << 20);
+        QVERIFY(limit.isSet());
+        io[0] = ProcessIo::now();
+        result = runProgrammer();
+        io[1] = ProcessIo::now();
+    }
+
+    QVERIFY2(!watch || !watch->opened(), "the pipe was opened");
+    watch.reset();
+    QCOMPARE(result, DfuProgrammer::Failed);
+    verifyRunsMade(0);
+    // Read: the images before it and their copies, then at most one byte
+    // past this one's area. Written: the copies of the images before it.
+    QVERIFY(io[0].isValid() && io[1].isValid());
+    const qint64 read = io[1].read - io[0].read;
+    const qint64 written = io[1].written - io[0].written;
+    QVERIFY2(read <= 2 * before + Images[image].areaSize + 1 + IoSlack, qPrintable(QString::number(read)));
+    QVERIFY2(written <= before + IoSlack, qPrintable(QString::number(written)));
+
+    QStringList lines;
+    verifyOneWarningAfterTheDialogs(&lines);
+    if (QTest::currentTestFailed())
+        return;
+    const QString what = QString::fromLatin1(Images[image].what);
+    const QString native = QDir::toNativeSeparators(m_chosen[image]);
+    QCOMPARE(lines[0], QStringLiteral("The %1 file cannot be copied; nothing was programmed.").arg(what));
+    QVERIFY2(lines[1].startsWith(native + QStringLiteral(": "))
+                 && QRegularExpression(QStringLiteral("^%1: %2$").arg(QRegularExpression::escape(native), reason))
+                        .match(lines[1])
+                        .hasMatch(),
+             qPrintable(lines[1]));
+    QCOMPARE(lines[2], wayOn);
+    QVERIFY2(endsWith(log.lines(), QStringList{QStringLiteral("DFU: cannot copy %1 to %2")
+                                                  .arg(native, QString::fromLatin1(Images[image].copyName)),
+                                              QString::fromLatin1(Images[image].errorText)}),
+             qPrintable(log.lines().join(QLatin1Char('\n'))));
+    QCOMPARE(log.matching(QStringLiteral("status:")), QStringList());
+
+    // Nothing left in the temporary folder; the other chosen files as they were.
+    QCOMPARE(entries(path("tmp")), QStringList());
+    for (int i = 0; i < 4; ++i) {
+        if (i != image)
+            QVERIFY2(readFile(m_chosen[i]) == m_contents[i], qPrintable(m_chosen[i]));
+    }
+}
+
+// The private folder cannot be made where the temporary files go (here the
+// temporary folder is a file): the same box as for an image that cannot be
+// copied, naming the folder, and nothing is run.
+void TestDfuProgrammerEditorSide::privateFolderCannotBeMade()
+{
+    qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
+    QVERIFY(QDir(path("tmp")).removeRecursively());
+    writeFile(path("tmp"), "not a folder");
+    answerAll();
+    DebugLog log;
+
+    QCOMPARE(runProgrammer(), DfuProgrammer::Failed);
+
+    verifyRunsMade(0);
+    QStringList lines;
+    verifyOneWarningAfterTheDialogs(&lines);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(lines[0], QStringLiteral("The images cannot be copied; nothing was programmed."));
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path("tmp")).canonicalFilePath());
+    QVERIFY2(lines[1].startsWith(folder + QStringLiteral(": no private folder can be made here")),
+             qPrintable(lines[1]));
+    QCOMPARE(lines[2], QStringLiteral("Check that the temporary folder can be written and has room for the "
+                                      "images, then start DFU Programming again."));
+    QCOMPARE(log.matching(QStringLiteral("status:")), QStringList());
+    QCOMPARE(readFile(path("tmp")), QByteArray("not a folder"));
+    QCOMPARE(entries(path("cwd")), QStringList());
     verifyChosenFilesIntact();
 }
 

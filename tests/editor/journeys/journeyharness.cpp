@@ -10,6 +10,10 @@
 #include "bankimages.h"
 #include "processoutput.h"
 
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #ifndef SIMULATED_MODULE_PATH
 #error "SIMULATED_MODULE_PATH names the simulated module program"
 #endif
@@ -220,6 +224,21 @@ bool JourneyEditor::start(QString *error, const QStringList &moduleArguments)
     env.insert(QStringLiteral("HOME"), files.path());
     editor.setProcessEnvironment(env);
     editor.setProcessChannelMode(QProcess::MergedChannels);
+    if (editorFileSizeLimit > 0) {
+        // In the child between fork and exec: system calls only. The signal
+        // is set to its default explicitly, since an ignored signal stays
+        // ignored across exec, whatever this process was started with.
+        const rlim_t limit = rlim_t(editorFileSizeLimit);
+        editor.setChildProcessModifier([limit] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit r{};
+            if (getrlimit(RLIMIT_FSIZE, &r) != 0 || (r.rlim_max != RLIM_INFINITY && r.rlim_max < limit))
+                _exit(126);
+            r.rlim_cur = limit;
+            if (setrlimit(RLIMIT_FSIZE, &r) != 0)
+                _exit(126);
+        });
+    }
     editor.start(executable, {});
     if (!editor.waitForStarted(10000)) {
         *error = QStringLiteral("the editor did not start: ") + editor.errorString();

@@ -135,6 +135,11 @@ public:
     // clipboard here: Ctrl+C copies it on Windows only.)
     bool acceptBox(const QString &title, int ms = 30000);
 
+    // When above 0, start() runs the editor unable to make a file larger
+    // than this many bytes (as under "ulimit -f"), with the system's own
+    // answer to a write past it: the signal SIGXFSZ at its default.
+    qint64 editorFileSizeLimit = 0;
+
     PrivateSettings settingsDir;
     QTemporaryDir files;    // the journey's own files
     QString moduleBank;     // the module's bank at the start, as a file
