@@ -1,7 +1,11 @@
 // Odd files picked in the file dialogs: the time each command of the main
 // window takes with a named pipe, a folder, /dev/zero and a 2 GiB sparse
-// file, and the growth of the process's peak memory (resident set) while it
-// runs, from the menu action to the last box.
+// file, and with files that do not hold what they report (/proc/self/pagemap,
+// /proc/self/environ, a thread's name file yielding "Bank...", a file that
+// grows to 8 GiB once checked, a pipe put in a file's place after the first
+// look), the bytes the process read meanwhile, and the growth of the
+// process's peak memory (resident set) while it runs, from the menu action
+// to the last box.
 //
 // The window is built as the tests build it, against the in-process
 // simulated module. References in the same run: the window's own resident
@@ -23,10 +27,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "bankimages.h"
 #include "editorrig.h"
+#include "misreportingfiles.h"
 #include "oddfiles.h"
 #include "zorformui.h"
 
@@ -34,23 +41,8 @@ namespace {
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
+using MisreportingFiles::resetPeak;
+using MisreportingFiles::statusKiB;
 
 struct Command {
     const char *label;
@@ -95,6 +87,9 @@ int main(int argc, char **argv)
     struct File {
         const char *label;
         QString path;
+        // For the files that misreport: set up for each run.
+        bool misreporting = false;
+        MisreportingFiles::Kind kind = MisreportingFiles::Kind::Pagemap;
     };
     std::vector<File> files;
     {
@@ -111,13 +106,15 @@ int main(int argc, char **argv)
         }
         files.push_back({OddFiles::name(k), path});
     }
+    for (MisreportingFiles::Kind k : MisreportingFiles::AllKinds)
+        files.push_back({MisreportingFiles::name(k), QString(), true, k});
 
     const bool peakResets = resetPeak();
     std::printf("window resident set: %lld KiB (peak so far %lld KiB); peak %s\n", statusKiB("VmRSS:"),
                 statusKiB("VmHWM:"), peakResets ? "reset before each command" : "NOT resettable: lifetime");
     std::printf("%d runs each; median and maximum of the runs\n\n", repeats);
-    std::printf("%-28s %-24s %10s %10s %14s  %s\n", "command", "file", "median ms", "max ms", "peak +KiB max",
-                "what the user was shown");
+    std::printf("%-28s %-26s %10s %10s %14s %12s  %s\n", "command", "file", "median ms", "max ms", "peak +KiB max",
+                "read KiB max", "what the user was shown");
 
     for (const Command &c : Commands) {
         QAction *action = rig.window().findChild<QAction *>(QString::fromLatin1(c.action));
@@ -128,6 +125,7 @@ int main(int argc, char **argv)
         for (const File &f : files) {
             std::vector<double> ms;
             qint64 growth = 0;
+            qint64 readKiB = 0;
             QString shown;
             bool pipeOpened = false;
             for (int r = 0; r < repeats; ++r) {
@@ -136,25 +134,39 @@ int main(int argc, char **argv)
                 rig.prompts.fileAnswers.clear();
                 if (c.asks)
                     rig.prompts.questionAnswers.enqueue(true);
-                rig.prompts.fileAnswers.enqueue(f.path);
+                // A file that misreports is made afresh for each run (the
+                // grown or replaced one in a folder of its own), holding 16
+                // bytes that are no file of any kind until it changes.
+                std::unique_ptr<QTemporaryDir> runDir;
+                std::unique_ptr<MisreportingFiles::Picked> picked;
+                QString path = f.path;
+                if (f.misreporting) {
+                    runDir = std::make_unique<QTemporaryDir>();
+                    picked = std::make_unique<MisreportingFiles::Picked>(f.kind, runDir->path(),
+                                                                         QByteArray("no file, 16 B.."));
+                    path = picked->path();
+                }
+                rig.prompts.fileAnswers.enqueue(path);
                 rig.clearSent();
 
-                OddFiles::FifoWatch watch(f.path);
+                OddFiles::FifoWatch watch(path);
                 resetPeak();
                 const qint64 before = statusKiB("VmRSS:");
+                const qint64 readBefore = MisreportingFiles::bytesReadByProcess();
                 QElapsedTimer timer;
                 timer.start();
                 action->trigger();
                 WindowFixture::settle();
                 ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+                readKiB = std::max(readKiB, (MisreportingFiles::bytesReadByProcess() - readBefore) / 1024);
                 growth = std::max(growth, statusKiB("VmHWM:") - before);
                 pipeOpened = pipeOpened || watch.opened();
                 const QStringList boxes = rig.prompts.summary();
                 shown = boxes.size() > (c.asks ? 2 : 1) ? boxes.last() : QStringLiteral("(no box)");
             }
             std::sort(ms.begin(), ms.end());
-            std::printf("%-28s %-24s %10.2f %10.2f %14lld  %s%s\n", c.label, f.label, ms[ms.size() / 2], ms.back(),
-                        growth, qPrintable(shown.replace(QLatin1Char('\n'), QLatin1Char(' '))),
+            std::printf("%-28s %-26s %10.2f %10.2f %14lld %12lld  %s%s\n", c.label, f.label, ms[ms.size() / 2],
+                        ms.back(), growth, readKiB, qPrintable(shown.replace(QLatin1Char('\n'), QLatin1Char(' '))),
                         pipeOpened ? "  [PIPE OPENED]" : "");
             std::fflush(stdout);
         }

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <utility>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
@@ -13,6 +15,18 @@
 namespace PickedFile {
 
 namespace {
+
+std::function<void(Moment, const QString &)> &testHook()
+{
+    static std::function<void(Moment, const QString &)> hook;
+    return hook;
+}
+
+void reached(Moment moment, const QString &fileName)
+{
+    if (testHook())
+        testHook()(moment, fileName);
+}
 
 Result sizeChecked(qint64 size, qint64 maxSize, const QString &fileName)
 {
@@ -40,6 +54,7 @@ Result open(QFile &file, const QString &fileName, qint64 maxSize, QIODevice::Ope
     }
     if (sizeChecked(info.size(), maxSize, fileName) != Result::Opened)
         return Result::TooLarge;
+    reached(Moment::Looked, fileName);
 
 #ifdef Q_OS_UNIX
     if (!fileName.startsWith(QLatin1Char(':'))) {
@@ -66,14 +81,20 @@ Result open(QFile &file, const QString &fileName, qint64 maxSize, QIODevice::Ope
             result = Result::CannotOpen;
         if (result != Result::Opened)
             ::close(fd);
+        else
+            reached(Moment::Opened, fileName);
         return result;
     }
 #endif
     file.setFileName(fileName);
     if (!file.open(mode))
         return Result::CannotOpen;
-    return sizeChecked(file.size(), maxSize, fileName) == Result::Opened ? Result::Opened
-                                                                          : (file.close(), Result::TooLarge);
+    if (sizeChecked(file.size(), maxSize, fileName) != Result::Opened) {
+        file.close();
+        return Result::TooLarge;
+    }
+    reached(Moment::Opened, fileName);
+    return Result::Opened;
 }
 
 bool fitsFromHere(const QFileDevice &file, qint64 maxSize, qint64 *remaining)
@@ -88,6 +109,60 @@ bool fitsFromHere(const QFileDevice &file, qint64 maxSize, qint64 *remaining)
     if (remaining)
         *remaining = left;
     return left <= maxSize;
+}
+
+ReadResult read(QIODevice &device, qint64 maxSize, QByteArray &data)
+{
+    data.clear();
+    if (maxSize < 0)
+        maxSize = 0;
+    // In pieces, so that a small file costs little under a large limit.
+    constexpr qint64 Piece = 64 * 1024;
+    const qint64 wanted = maxSize == NoLimit ? NoLimit : maxSize + 1;
+    qint64 total = 0;
+    while (total < wanted) {
+        const qint64 step = qMin(Piece, wanted - total);
+        data.resize(qsizetype(total + step));
+        const qint64 got = device.read(data.data() + total, step);
+        if (got < 0) {
+            qDebug() << "read error after" << total << "bytes";
+            data.clear();
+            return ReadResult::Failed;
+        }
+        if (got == 0)
+            break;
+        total += got;
+    }
+    data.resize(qsizetype(total));
+    if (total > maxSize) {
+        qDebug() << "file too large: more than" << maxSize << "bytes";
+        data.clear();
+        return ReadResult::TooLarge;
+    }
+    return ReadResult::Read;
+}
+
+Result readAll(const QString &fileName, qint64 maxSize, QByteArray &data)
+{
+    data.clear();
+    QFile file;
+    const Result opened = open(file, fileName, maxSize);
+    if (opened != Result::Opened)
+        return opened;
+    switch (read(file, maxSize, data)) {
+    case ReadResult::Read:
+        return Result::Opened;
+    case ReadResult::TooLarge:
+        return Result::TooLarge;
+    case ReadResult::Failed:
+        break;
+    }
+    return Result::CannotOpen;
+}
+
+void setTestHook(std::function<void(Moment, const QString &)> hook)
+{
+    testHook() = std::move(hook);
 }
 
 } // namespace PickedFile

@@ -10,11 +10,18 @@
 // size in memory. So a picked file is opened only when it is a regular file
 // of at most the largest size a valid file of its kind can have, and the
 // check is made on the opened file itself, so that nothing put in its place
-// meanwhile gets past it. Nothing is read.
+// meanwhile gets past it.
+//
+// The size a file reports is not always what it holds: files of /proc and
+// of some mounted file systems report 0 bytes and yield any amount, and a
+// file can grow once it was checked. So a file read whole is read through
+// read() below, which stops one byte past the limit whatever size the file
+// reports.
 
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <limits>
 
 namespace PickedFile {
@@ -40,6 +47,30 @@ Result open(QFile &file, const QString &fileName, qint64 maxSize, QIODevice::Ope
 // a pipe or a device, which have no size to check) and holds at most
 // `maxSize` bytes from where it stands. `remaining` receives that count.
 bool fitsFromHere(const QFileDevice &file, qint64 maxSize, qint64 *remaining = nullptr);
+
+enum class ReadResult {
+    Read,       // at most the limit, all of it in `data`
+    TooLarge,   // more than the limit: `data` is empty
+    Failed,     // a read error: `data` is empty
+};
+
+// Reads what is left of `device` from where it stands, at most `maxSize`
+// bytes: no more than `maxSize` + 1 bytes are taken from it, whatever size
+// it reports, and memory grows with what was read, not with the limit.
+ReadResult read(QIODevice &device, qint64 maxSize, QByteArray &data);
+
+// Opens `fileName` as open() does and reads it whole as read() does:
+// Opened with the bytes in `data`, TooLarge when either the reported size or
+// the content is over the limit, NotRegular or CannotOpen as open() gives
+// them (a read error too is CannotOpen). `data` is empty unless Opened.
+Result readAll(const QString &fileName, qint64 maxSize, QByteArray &data);
+
+// For tests: called with the file's name between the first look at a
+// picked file and its opening (Looked), and once it is open and checked
+// (Opened), so that a test can put something else in its place, or make it
+// grow, at those moments. Empty by default; not for the product.
+enum class Moment { Looked, Opened };
+void setTestHook(std::function<void(Moment, const QString &)> hook);
 
 } // namespace PickedFile
 

@@ -6,6 +6,7 @@
 
 #include "zorform.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -49,11 +50,11 @@ QByteArray readBankFile(const QString &fileName)
         qDebug() << "Error file size:" << file.size() << "sizeof(TPrograms):" << BankSize;
         return QByteArray();
     }
-    // Only a regular file: a pipe or a device has no size to go by.
-    if (PickedFile::open(file, fileName, BankSize) != PickedFile::Result::Opened)
+    // Only a regular file: a pipe or a device has no size to go by. A file
+    // that holds more than it reported is read only one byte past a bank.
+    QByteArray data;
+    if (PickedFile::readAll(fileName, BankSize, data) != PickedFile::Result::Opened)
         return QByteArray();
-    const QByteArray data = file.read(BankSize + 1);
-    file.close();
     if (data.size() != BankSize) {
         qDebug() << "Error data.size():" << data.size();
         return QByteArray();
@@ -351,9 +352,12 @@ void ZorForm::loadWavetable(QString fileName)
     // Only a regular file of a descriptor's size: a pipe would block the
     // window, and a device or a file without line breaks would be read as
     // one endless line. A file that is too large is refused with a word; one
-    // that cannot be opened leaves everything as it was.
-    QFile file;
-    switch (PickedFile::open(file, fileName, LargestVoiceDescriptor, QIODevice::ReadOnly | QIODevice::Text)) {
+    // that cannot be opened leaves everything as it was. The file is read
+    // whole before anything changes, never more than one byte past the
+    // limit: a file can hold far more than it reports (files of /proc report
+    // 0 bytes).
+    QByteArray text;
+    switch (PickedFile::readAll(fileName, LargestVoiceDescriptor, text)) {
     case PickedFile::Result::Opened:
         break;
     case PickedFile::Result::TooLarge:
@@ -389,8 +393,10 @@ void ZorForm::loadWavetable(QString fileName)
 
     auto voices = std::make_unique<TGmWavetable>();
     std::memset(voices.get(), 0, sizeof(TGmWavetable));
-    parseVoiceDescriptor(&file, voices.get(), 0);
-    file.close();
+    // Line ends read as from a file opened as text.
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    parseVoiceDescriptor(&buffer, voices.get(), 0);
     addSoundbankVoicesToWavetable(voices.get());
     initFamilyNames();
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "busyguard.h"
+#include "imagechecks.h"
 #include "imageoperation.h"
 #include "moduleinfo.h"
 #include "pickedfile.h"
@@ -78,21 +79,50 @@ bool ImageWriter::acceptable(QIODevice &file, int operation, QMidiUtils &link)
     const ImageOperation op = ImageOperation(operation);
     if (file.isSequential())
         return false;
-    if (file.size() > largestImage(op)) {
-        qDebug() << "size error:" << file.size() << "/" << largestImage(op);
+    const qint64 largest = largestImage(op);
+    if (file.size() > largest) {
+        qDebug() << "size error:" << file.size() << "/" << largest;
         return false;
     }
-    if (op == ImageOperation::WriteApplication || op == ImageOperation::WriteLoader) {
-        QByteArray data = file.readAll();
-        if (data.isEmpty())
+    if (op == ImageOperation::WritePcm || op == ImageOperation::WriteParameters) {
+        // Streamed by the size the file reports, which must hold at least
+        // the image's magic: a file that reports less (files of /proc report
+        // 0 bytes) is no image to stream, whatever it yields.
+        if (file.size() < qint64(ImageChecks::BankMagicSize)) {
+            qDebug() << "size error:" << file.size() << "/" << ImageChecks::BankMagicSize;
             return false;
-        return op == ImageOperation::WriteApplication ? link.checkApplicationData(data)
-                                                       : link.checkLoaderData(data);
+        }
     }
-    // The writers examine these images themselves, the DSP images while
-    // streaming them: here it is enough that there is something to write.
-    char first = 0;
-    return file.read(&first, 1) == 1;
+    if (op != ImageOperation::WriteApplication && op != ImageOperation::WriteLoader) {
+        // The writers examine these images themselves, the DSP firmware as
+        // it reads it within its area, the DSP images while streaming them:
+        // here it is enough that there is something to write.
+        char first = 0;
+        return file.read(&first, 1) == 1;
+    }
+    // The loader and the application are read whole, never more than one
+    // byte past their area whatever size the file reports.
+    const qint64 reported = file.size() - file.pos();
+    QByteArray data;
+    switch (PickedFile::read(file, largest, data)) {
+    case PickedFile::ReadResult::Read:
+        break;
+    case PickedFile::ReadResult::TooLarge:
+        qDebug() << "size error: more than" << largest << "bytes read";
+        return false;
+    case PickedFile::ReadResult::Failed:
+        return false;
+    }
+    if (data.isEmpty())
+        return false;
+    // The writers read the image by the size the file reports: a file that
+    // holds something else (files of /proc report 0 bytes) would be checked
+    // here and not written there.
+    if (qint64(data.size()) != reported) {
+        qDebug() << "size error: the file reports" << reported << "bytes and holds" << data.size();
+        return false;
+    }
+    return op == ImageOperation::WriteApplication ? link.checkApplicationData(data) : link.checkLoaderData(data);
 }
 
 bool ImageWriter::write(const QString &dialogTitle, const QString &fileFilter, int operation, bool choosePorts)

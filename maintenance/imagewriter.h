@@ -44,9 +44,12 @@ public:
     // Whether the chosen file may go to the writer of `operation`. A pipe or
     // a device, and a file larger than any image of its kind, are refused
     // without reading. Only the loader and application images are read
-    // whole, to check their layout and digest; the others are checked for
-    // content without reading them (the DSP images are streamed by their
-    // writers). Reads from where the device stands; the caller rewinds.
+    // whole, to check their layout and digest: never more than one byte
+    // past their area, and refused when they hold more, or other than the
+    // size they report (which their writers go by). The others are checked
+    // for content without reading them (the DSP images are streamed by their
+    // writers, by the size the file reports, which must hold at least their
+    // magic). Reads from where the device stands; the caller rewinds.
     static bool acceptable(QIODevice &file, int operation, QMidiUtils &link);
 
     // The first name in `names` that contains `text` (case-sensitive), each

@@ -149,6 +149,9 @@ bool writeDspImage(QMidiUtils &link, QFile *pFile, bool pcm)
     // Streamed by its size: a pipe or a device has none.
     if (!PickedFile::fitsFromHere(*pFile, PickedFile::NoLimit))
         return false;
+    // The transfer is planned with the size the file reports now, and sends
+    // that many bytes whatever the file does afterwards.
+    const qint64 planned = pFile->size();
     const QByteArray magic = pFile->read(ImageChecks::BankMagicSize);
     if (magic.isEmpty())
         return false;
@@ -156,11 +159,22 @@ bool writeDspImage(QMidiUtils &link, QFile *pFile, bool pcm)
         qDebug() << (pcm ? "error pcm file" : "error parameters file");
         return false;
     }
+    // A file that yields an image's magic but reports less (files of /proc
+    // report 0 bytes), or that changed its size since the plan, would have
+    // the module's flash erased for nothing that can be sent: refused here,
+    // before anything is sent.
+    if (planned < qint64(ImageChecks::BankMagicSize)) {
+        qDebug() << "size error:" << planned << "/" << ImageChecks::BankMagicSize;
+        return false;
+    }
+    if (pFile->size() != planned) {
+        qDebug() << "size error: the file changed from" << planned << "to" << pFile->size() << "bytes";
+        return false;
+    }
     // The transfer counts its bytes in 32 bits; a larger file would be cut
     // short without a word.
-    const qint64 fileSize = pFile->size();
-    if (fileSize > qint64(std::numeric_limits<uint32_t>::max())) {
-        qDebug() << "size error:" << fileSize << "/" << std::numeric_limits<uint32_t>::max();
+    if (planned > qint64(std::numeric_limits<uint32_t>::max())) {
+        qDebug() << "size error:" << planned << "/" << std::numeric_limits<uint32_t>::max();
         return false;
     }
 
@@ -174,14 +188,14 @@ bool writeDspImage(QMidiUtils &link, QFile *pFile, bool pcm)
         link.delay(SamChipErasePauseMs);
     }
 
-    // The whole file, from its first byte.
+    // The whole file, from its first byte; one that ends early fails the
+    // transfer.
     if (!pFile->seek(0)) {
         qDebug() << "rewind error";
         return false;
     }
-    const uint32_t size = uint32_t(pFile->size());
     emit link.infoMessage(QStringLiteral("Writing SAM Flash ..."));
-    return link.writeToSamFlash(DspImageAddress, size, pFile, CommandTimeout::SamFlashWriteEnd);
+    return link.writeToSamFlash(DspImageAddress, uint32_t(planned), pFile, CommandTimeout::SamFlashWriteEnd);
 }
 
 } // namespace

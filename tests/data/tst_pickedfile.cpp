@@ -1,13 +1,18 @@
 // Opening a picked file: a regular file up to the limit is opened (in text
 // mode when asked); a pipe, a folder, a device or a
 // missing file is not a regular file, and a pipe is never opened; a file
-// larger than the limit is refused. Files handed over open: a pipe or a
-// device does not fit, a regular file fits by what is left from where it
-// stands.
+// larger than the limit is refused. The opened file is checked again: a file
+// replaced, grown or removed after the first look is refused. Files handed
+// over open: a pipe or a device does not fit, a regular file fits by what is
+// left from where it stands. Reading whole stops one byte past the limit,
+// whatever size the file reports.
 
 #include <QtTest>
 
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "oddfiles.h"
 #include "pickedfile.h"
@@ -16,6 +21,17 @@ using PickedFile::Result;
 using OddFiles::Kind;
 
 Q_DECLARE_METATYPE(PickedFile::Result)
+Q_DECLARE_METATYPE(PickedFile::ReadResult)
+
+namespace {
+
+bool writeTenBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("0123456789") == 10;
+}
+
+} // namespace
 
 class TestPickedFile : public QObject
 {
@@ -26,6 +42,11 @@ private slots:
     void open();
     void openedInTextMode();
     void fitsFromHere();
+    void changedAfterTheFirstLook_data();
+    void changedAfterTheFirstLook();
+    void readStopsOneBytePastTheLimit_data();
+    void readStopsOneBytePastTheLimit();
+    void readAllOfAFileThatGrows();
 };
 
 void TestPickedFile::open_data()
@@ -129,6 +150,130 @@ void TestPickedFile::fitsFromHere()
     QCOMPARE(left, qint64(0));
     QFile closed(path);
     QVERIFY(!PickedFile::fitsFromHere(closed, PickedFile::NoLimit));
+}
+
+void TestPickedFile::changedAfterTheFirstLook_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<Result>("result");
+
+    QTest::newRow("replaced by a named pipe") << "pipe" << Result::NotRegular;
+    QTest::newRow("grown past the limit") << "grown" << Result::TooLarge;
+    QTest::newRow("removed") << "removed" << Result::CannotOpen;
+}
+
+void TestPickedFile::changedAfterTheFirstLook()
+{
+    QFETCH(QString, change);
+    QFETCH(Result, result);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picked"));
+    QVERIFY(writeTenBytes(path));
+    // Between the first look, which finds a regular file of 10 bytes, and
+    // the opening.
+    int looks = 0;
+    PickedFile::setTestHook([&](PickedFile::Moment moment, const QString &fileName) {
+        if (moment != PickedFile::Moment::Looked || fileName != path)
+            return;
+        ++looks;
+        const QByteArray native = QFile::encodeName(path);
+        if (change == "pipe") {
+            QVERIFY(::unlink(native.constData()) == 0);
+            QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+        } else if (change == "grown") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(11));
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+    });
+
+    QFile picked;
+    const Result got = PickedFile::open(picked, path, 10);
+    PickedFile::setTestHook({});
+    QCOMPARE(looks, 1);
+    QCOMPARE(got, result);
+    QVERIFY(!picked.isOpen());
+}
+
+void TestPickedFile::readStopsOneBytePastTheLimit_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<PickedFile::ReadResult>("result");
+
+    using PickedFile::ReadResult;
+    QTest::newRow("regular, at the limit") << "regular" << qint64(100000) << ReadResult::Read;
+    QTest::newRow("regular, one byte over") << "regular" << qint64(99999) << ReadResult::TooLarge;
+    QTest::newRow("regular, far over") << "regular" << qint64(10) << ReadResult::TooLarge;
+    // Both report 0 bytes: the environment is a few KB, the page map has
+    // eight bytes for every page of the address space.
+    QTest::newRow("/proc/self/environ") << "/proc/self/environ" << qint64(1 << 20) << ReadResult::Read;
+    QTest::newRow("/proc/self/pagemap") << "/proc/self/pagemap" << qint64(1 << 20) << ReadResult::TooLarge;
+}
+
+void TestPickedFile::readStopsOneBytePastTheLimit()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, limit);
+    QFETCH(PickedFile::ReadResult, result);
+
+    QTemporaryDir dir;
+    QByteArray content;
+    QString path = file;
+    if (file == "regular") {
+        path = dir.filePath(QStringLiteral("picked"));
+        for (int i = 0; i < 100000; ++i)
+            content += char('a' + i % 26);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(content), qint64(content.size()));
+    } else if (result == PickedFile::ReadResult::Read) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        content = f.readAll();
+        QVERIFY(!content.isEmpty());
+    }
+
+    // Opened as the picked-file helper opens files, buffered: the file
+    // reads ahead by at most one buffer (the page map takes no reads of a
+    // single byte).
+    constexpr qint64 ReadAhead = 16 * 1024;
+    OddFiles::CountingFile counted(path);
+    QVERIFY(counted.open(QIODevice::ReadOnly));
+    QByteArray data("left over");
+    QCOMPARE(PickedFile::read(counted, limit, data), result);
+    QVERIFY2(counted.bytesRead <= limit + 1 + ReadAhead, qPrintable(QString::number(counted.bytesRead)));
+    if (result == PickedFile::ReadResult::Read)
+        QCOMPARE(data, content);
+    else
+        QVERIFY(data.isEmpty());
+}
+
+void TestPickedFile::readAllOfAFileThatGrows()
+{
+    // Checked and opened at 10 bytes, then grown: read one byte past the
+    // limit, and refused.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picked"));
+    QVERIFY(writeTenBytes(path));
+    PickedFile::setTestHook([&](PickedFile::Moment moment, const QString &) {
+        if (moment != PickedFile::Moment::Opened)
+            return;
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        QCOMPARE(f.write(QByteArray(100, 'x')), qint64(100));
+    });
+    QByteArray data;
+    const Result got = PickedFile::readAll(path, 50, data);
+    PickedFile::setTestHook({});
+    QCOMPARE(got, Result::TooLarge);
+    QVERIFY(data.isEmpty());
+
+    QCOMPARE(PickedFile::readAll(path, 110, data), Result::Opened);
+    QCOMPARE(data, QByteArray("0123456789") + QByteArray(100, 'x'));
 }
 
 QTEST_GUILESS_MAIN(TestPickedFile)

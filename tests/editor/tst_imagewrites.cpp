@@ -15,10 +15,10 @@
 #include "bankimages.h"
 #include "debuglog.h"
 #include "editorrig.h"
+#include "filecommandrig.h"
 #include "flashimageguard.h"
 #include "imagewritetexts.h"
 #include "modulecommands.h"
-#include "privatesettings.h"
 #include "instrumentinit.h"
 #include "startup.h"
 #include "testimages.h"
@@ -56,26 +56,22 @@ private:
     QAction *action(const QString &name) { return rig->window().findChild<QAction *>(name); }
     QProgressDialog *progress() { return rig->window().findChild<QProgressDialog *>(); }
 
-    PrivateSettings settingsDir;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<EditorRig> rig;
+    FileCommandRig fixture;
+    std::unique_ptr<QTemporaryDir> &dir = fixture.dir;
+    std::unique_ptr<EditorRig> &rig = fixture.rig;
     QStringList messages;
 };
 
 void TestImageWrites::initTestCase()
 {
-    QVERIFY(settingsDir.isValid());
+    QVERIFY(fixture.settingsValid());
 }
 
 void TestImageWrites::init()
 {
-    PrivateSettings::editor().clear();
-    dir = std::make_unique<QTemporaryDir>();
-    rig = std::make_unique<EditorRig>();
-    QVERIFY(rig->rig.attached);
-    // What the window's connection reads.
-    rig->memories().programRam() = BankImages::bank("P", 1);
-    rig->memories().setProgramImage(BankImages::bank("P", 2) + BankImages::catalogue("V-", 0, 5));
+    fixture.start();
+    if (QTest::currentTestFailed())
+        return;
     messages.clear();
     connect(&rig->window(), &ZorForm::infoMessage, this, [this](const QString &text) { messages << text; });
 }
@@ -83,8 +79,7 @@ void TestImageWrites::init()
 void TestImageWrites::cleanup()
 {
     disconnect(&rig->window(), nullptr, this, nullptr);
-    rig.reset();
-    dir.reset();
+    fixture.stop();
 }
 
 void TestImageWrites::writeActions_data()

@@ -12,6 +12,9 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "debuglog.h"
 #include "memoryrig.h"
@@ -209,6 +212,10 @@ private slots:
     void dspWriteFails();
     void dspImageOver4GiB();
     void dspWriteMemoryDoesNotGrow();
+    void dspImageReportingNoBytes_data();
+    void dspImageReportingNoBytes();
+    void dspImageChangedAfterItsPlan_data();
+    void dspImageChangedAfterItsPlan();
 };
 
 void TestImageWriters::cleanup()
@@ -977,6 +984,108 @@ void TestImageWriters::oddFilesRefusedBeforeReading()
         QCOMPARE(log.matching("size error:"),
                  QStringList{QStringLiteral("size error: %1 / %2").arg(OddFiles::SparseSize).arg(rig.area(area).size)});
     }
+}
+
+// ------------------------------------------------------------ files that misreport
+
+void TestImageWriters::dspImageReportingNoBytes_data()
+{
+    QTest::addColumn<bool>("pcm");
+    QTest::newRow("PCM") << true;
+    QTest::newRow("parameters") << false;
+}
+
+void TestImageWriters::dspImageReportingNoBytes()
+{
+    QFETCH(bool, pcm);
+
+    // The thread's name file: a regular file that reports 0 bytes and
+    // yields the name and a line feed, here beginning with the magic.
+    char oldName[17] = {};
+    QCOMPARE(::prctl(PR_GET_NAME, oldName), 0);
+    QCOMPARE(::prctl(PR_SET_NAME, "BankBankBankBan"), 0);
+    const auto restore = qScopeGuard([&oldName] { ::prctl(PR_SET_NAME, oldName); });
+    OddFiles::CountingFile file(QStringLiteral("/proc/self/task/%1/comm").arg(qint64(::syscall(SYS_gettid))));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    QCOMPARE(file.size(), qint64(0));
+
+    Rig rig;
+    installChipErase(rig, 0);
+    rig.memories.setDspAt(DspImageAddress, QByteArray(16, 'x'));
+    Reports reports(rig.link);
+    DebugLog log;
+
+    QVERIFY(!(pcm ? rig.link.writePcm(&file) : rig.link.writeParameters(&file)));
+    // Refused before anything was sent: nothing erased, nothing written.
+    QVERIFY2(rig.module().commands().isEmpty(),
+             qPrintable(QString::number(rig.module().commands().size()) + " commands sent"));
+    QCOMPARE(rig.memories.dspAt(DspImageAddress, 16), QByteArray(16, 'x'));
+    QVERIFY(reports.texts.isEmpty());
+    QCOMPARE(log.matching("size error:"), QStringList{"size error: 0 / 4"});
+    QVERIFY(file.bytesRead <= 4);
+}
+
+// A file that grows or shrinks once the writer has looked at it, while it
+// reads the magic.
+class ChangingFile : public QFile
+{
+public:
+    ChangingFile(const QString &name, qint64 newSize)
+        : QFile(name)
+        , m_newSize(newSize)
+    {
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = QFile::readData(data, maxSize);
+        if (!m_changed) {
+            m_changed = true;
+            QFile other(fileName());
+            if (other.open(QIODevice::ReadWrite))
+                other.resize(m_newSize);
+        }
+        return n;
+    }
+
+private:
+    qint64 m_newSize;
+    bool m_changed = false;
+};
+
+void TestImageWriters::dspImageChangedAfterItsPlan_data()
+{
+    QTest::addColumn<bool>("pcm");
+    QTest::addColumn<int>("newSize");
+    QTest::newRow("PCM, grows") << true << 100000;
+    QTest::newRow("PCM, shrinks") << true << 1000;
+    QTest::newRow("parameters, grows") << false << 100000;
+    QTest::newRow("parameters, shrinks") << false << 1000;
+}
+
+void TestImageWriters::dspImageChangedAfterItsPlan()
+{
+    QFETCH(bool, pcm);
+    QFETCH(int, newSize);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.pcm"));
+    QVERIFY(TestImages::writeBankFile(path, 50000));
+    ChangingFile file(path, newSize);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+
+    Rig rig;
+    installChipErase(rig, 0);
+    rig.memories.setDspAt(DspImageAddress, QByteArray(16, 'x'));
+    DebugLog log;
+
+    QVERIFY(!(pcm ? rig.link.writePcm(&file) : rig.link.writeParameters(&file)));
+    QVERIFY2(rig.module().commands().isEmpty(),
+             qPrintable(QString::number(rig.module().commands().size()) + " commands sent"));
+    QCOMPARE(rig.memories.dspAt(DspImageAddress, 16), QByteArray(16, 'x'));
+    QCOMPARE(log.matching("size error:"),
+             QStringList{QStringLiteral("size error: the file changed from 50000 to %1 bytes").arg(newSize)});
 }
 
 QTEST_GUILESS_MAIN(TestImageWriters)
