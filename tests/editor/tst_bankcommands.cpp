@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "bankcommands.h"
 #include "bankimages.h"
 #include "flashimageguard.h"
 #include "modulerig.h"
@@ -217,21 +218,9 @@ void TestBankCommands::runCommand(const QString &command)
         QVERIFY(b.open(QIODevice::WriteOnly));
         b.write(DiskBank);
     }
-    const QHash<QString, QAction *> actions = {
-        {"initAllPrograms", f->form().actionInitPrograms},
-        {"initCurrentProgram", f->form().actionInitCurrentProgram},
-        {"loadFactoryPrograms", f->form().actionLoadFactoryPrograms},
-        {"loadProgramsFromDisk", f->form().actionLoadProgramsFromDisk},
-        {"saveProgramsToModule", f->form().actionSaveProgramsToModule},
-        {"clearWavetable", f->form().actionClearWavetable},
-        {"loadWavetableFactory", f->form().actionLoadWavetableFactory},
-        {"loadWavetableFromFile", f->form().actionLoadWavetableFromDisk},
-    };
-    QVERIFY2(actions.contains(command), qPrintable(command));
     f->prompts.questionAnswers << true;
     f->prompts.fileAnswers << (command == "loadProgramsFromDisk" ? bankFile : descriptorFile);
-    actions[command]->trigger();
-    WindowFixture::settle();
+    BankCommands::trigger(*f, command);
 }
 
 void TestBankCommands::cleanup()
@@ -499,13 +488,9 @@ void TestBankCommands::damagedHalfOfTheModule()
         f->prompts.questionAnswers << true;   // "Reset Wavetable"
     f->prompts.questionAnswers << yes;
     f->prompts.fileAnswers << descriptorFile;
-    if (command == "save")
-        f->form().actionSaveProgramsToModule->trigger();
-    else if (command == "factory")
-        f->form().actionLoadWavetableFactory->trigger();
-    else
-        f->form().actionLoadWavetableFromDisk->trigger();
-    WindowFixture::settle();
+    const QHash<QString, QString> commands = {
+        {"save", "saveProgramsToModule"}, {"factory", "loadWavetableFactory"}, {"descriptor", "loadWavetableFromFile"}};
+    BankCommands::trigger(*f, commands[command]);
 
     QCOMPARE(f->prompts.summary(), boxes);
     QVERIFY(f->window().isEnabled());

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bankcommands.h"
 #include "bankimages.h"
 #include "flashimageguard.h"
 #include "modulerig.h"
@@ -772,9 +773,9 @@ void TestSoundbanks::brokenCatalogueStopsBeforeTheModule_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("asked");
 
-    QTest::newRow("install") << "install" << "open|Load Soundbank|(*.sbk)";
-    QTest::newRow("remove") << "remove" << "question|Remove Soundbank|Remove Soundbank First\nAre you sure?";
-    QTest::newRow("remove all") << "removeAll"
+    QTest::newRow("install") << "addSoundbank" << "open|Load Soundbank|(*.sbk)";
+    QTest::newRow("remove") << "removeSoundbank" << "question|Remove Soundbank|Remove Soundbank First\nAre you sure?";
+    QTest::newRow("remove all") << "removeAllSoundbanks"
                                 << "question|Clear All Soundbanks|All soundbanks will be deleted.\nAre you sure?";
 }
 
@@ -792,16 +793,7 @@ void TestSoundbanks::brokenCatalogueStopsBeforeTheModule()
     f->prompts.fileAnswers << writeBank(TestSoundbank("Never", 3000, bankDescriptor(8)));
     f->prompts.questionAnswers << true;
 
-    if (command == "install") {
-        f->window().addSoundbank();
-    } else if (command == "remove") {
-        QTreeView *view = f->form().soundbankTreeView;
-        view->setCurrentIndex(view->model()->index(1, 0));
-        f->form().actionRemoveSoundbank->trigger();
-    } else {
-        f->window().removeAllSoundbanks();
-    }
-    WindowFixture::settle();
+    QVERIFY(BankCommands::trigger(*f, command));
     deleteLaterNow();
 
     QCOMPARE(f->prompts.summary(),
@@ -988,14 +980,7 @@ void TestSoundbanks::removalReportsSuccessOnlyWhenEveryStepSucceeded()
     setUp({"First", "Second"});
     f->module().script(uint8_t(code), Answer::nack());
     f->prompts.questionAnswers << true;
-    if (which == QLatin1String("one")) {
-        QTreeView *view = f->form().soundbankTreeView;
-        view->setCurrentIndex(view->model()->index(1, 0));
-        f->form().actionRemoveSoundbank->trigger();
-    } else {
-        f->window().removeAllSoundbanks();
-    }
-    WindowFixture::settle();
+    QVERIFY(BankCommands::trigger(*f, which == QLatin1String("one") ? "removeSoundbank" : "removeAllSoundbanks"));
 
     // The module removed what it was asked to; the warning of the failed
     // step is the last box.
