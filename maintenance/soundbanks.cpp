@@ -198,9 +198,13 @@ SoundbankProcedures::Result SoundbankProcedures::installFile(QFile &file)
         return Result::Refused;
     }
 
+    // A file that ends before its name has no header: its name would read as
+    // zero bytes, the name of a free entry.
     char name[NameSize] = {};
-    if (file.seek(NameOffset))
-        file.read(name, NameSize);
+    if (!file.seek(NameOffset) || file.read(name, NameSize) != NameSize) {
+        warn(QStringLiteral("Cannot read Soundbank header"));
+        return Result::Refused;
+    }
     for (const TSoundBankDirEntry &entry : gSoundbankDir) {
         if (std::memcmp(entry.name, name, NameSize) == 0) {
             warn(QStringLiteral("Soundbank already installed"));
