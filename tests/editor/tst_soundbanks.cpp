@@ -786,7 +786,9 @@ void TestSoundbanks::installOnABlankModule()
     QCOMPARE(f->prompts.summary(),
              QStringList({"open|Load Soundbank|(*.sbk)",
                           "question|Module Flash|The module's program bank and voice catalogue are erased or "
-                          "damaged.\nStore the editor's programs and catalogue over them?\nPrograms > Load Factory "
+                          "damaged.\nStore the initialised programs the editor started with and the editor's voice "
+                          "catalogue (the voices it lists) over them?\nThe programs the window shows are not "
+                          "stored: Programs > Save Programs stores them.\nPrograms > Load Factory "
                           "Programs and Wavetable > Load Factory Wavetable then restore the factory ones."}));
     QVERIFY(f->window().isEnabled());
     if (!yes) {
