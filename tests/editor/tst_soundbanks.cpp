@@ -237,6 +237,8 @@ private slots:
     void contextMenu();
     void contextMenuOfAnotherSender();
     void buttonsAndActionsReachTheSlots();
+    void withoutModuleTheUserIsTold_data();
+    void withoutModuleTheUserIsTold();
 
 private:
     // Builds the fixture: the module's directory holds the factory bank and
@@ -1249,6 +1251,59 @@ void TestSoundbanks::buttonsAndActionsReachTheSlots()
                           "open|Load Soundbank|(*.sbk)", "open|Load Soundbank|(*.sbk)"}));
     QCOMPARE(f->prompts.shown.last().dir, lastSearchDirectory());
     QVERIFY(f->sent().isEmpty());
+}
+
+// ---------------------------------------------------------------- no module
+
+void TestSoundbanks::withoutModuleTheUserIsTold_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("read");   // the flash images were read before the link went
+    QTest::addColumn<QStringList>("boxes");
+
+    const QStringList told{"warning|Warning|Cannot write to Flash", "warning|Warning|Cannot read Soundbank Dir"};
+    for (bool read : {true, false}) {
+        const char *images = read ? "images read" : "nothing read";
+        QTest::addRow("Add Soundbank, %s", images)
+            << "addSoundbank" << read << QStringList{"open|Load Soundbank|(*.sbk)"} + told;
+        QTest::addRow("Remove, %s", images)
+            << "removeSoundbank" << read
+            << QStringList{"question|Remove Soundbank|Remove Soundbank First\nAre you sure?"} + told;
+        QTest::addRow("Remove All, %s", images)
+            << "removeAllSoundbanks" << read
+            << QStringList{"question|Clear All Soundbanks|All soundbanks will be deleted.\nAre you sure?"} + told;
+    }
+}
+
+void TestSoundbanks::withoutModuleTheUserIsTold()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, read);
+    QFETCH(QStringList, boxes);
+
+    setUp({"First"});
+    if (!read)
+        FlashImageGuard::reset();
+    const QByteArray catalogue = catalogueBytes();
+    const QByteArray directory = directoryInMemory();
+    const QByteArray moduleDirectory = f->memories().soundbankDirectory();
+    f->link().closePorts();
+    f->clearSent();
+    f->prompts.fileAnswers << writeBank(TestSoundbank("Not Sent", 3000, bankDescriptor(9)));
+    f->prompts.questionAnswers << true;
+
+    QVERIFY(BankCommands::trigger(*f, command));
+    deleteLaterNow();
+
+    // Told that nothing reached the module; nothing changed.
+    QCOMPARE(f->prompts.summary(), boxes);
+    QVERIFY(f->sent().isEmpty());
+    QCOMPARE(catalogueBytes(), catalogue);
+    QCOMPARE(directoryInMemory(), directory);
+    QCOMPARE(f->memories().soundbankDirectory(), moduleDirectory);
+    QCOMPARE(rowsOf(f->form().soundbankTreeView->model()).size(), 2);
+    QVERIFY(f->window().isEnabled());
+    QVERIFY(!f->window().findChild<QProgressDialog *>());
 }
 
 QTEST_MAIN(TestSoundbanks)
