@@ -61,6 +61,15 @@ private slots:
     void storeWithoutConnection();
 
 private:
+    // The editor's catalogue, broken, in memory; returned as set.
+    QByteArray setBrokenCatalogue() const
+    {
+        QByteArray voices = editorCatalogue;
+        voices[12 + 17] = char(200);   // family 0, slot 0: bank 200
+        BankImages::setWavetable(voices);
+        return voices;
+    }
+
     std::unique_ptr<MemoryRig> rig;
     const QByteArray moduleBank = BankImages::bank("Module", 1);
     const QByteArray moduleCatalogue = BankImages::catalogue("ModVoice", 1, 7);
@@ -262,9 +271,7 @@ void TestFlashImageGuard::brokenCatalogueIsNeverWritten()
     // the guard nor the link's own write sends anything.
     FlashImageGuard::markProgramsReplaced();
     FlashImageGuard::markWavetableReplaced();
-    QByteArray voices = editorCatalogue;
-    voices[12 + 17] = char(200);   // family 0, slot 0: bank 200
-    BankImages::setWavetable(voices);
+    const QByteArray voices = setBrokenCatalogue();
     const QByteArray before = rig->memories.programImage();
     rig->module().clearLog();
 
@@ -295,9 +302,7 @@ void TestFlashImageGuard::brokenCatalogueRefusedBeforeReadOrQuestion()
     rig->memories.setProgramImage(erased + erased);
     if (catalogue == "known")
         FlashImageGuard::markWavetableRead();
-    QByteArray voices = editorCatalogue;
-    voices[12 + 17] = char(200);   // family 0, slot 0: bank 200
-    BankImages::setWavetable(voices);
+    const QByteArray voices = setBrokenCatalogue();
     const QByteArray before = rig->memories.programImage();
     rig->module().clearLog();
 
