@@ -100,7 +100,10 @@ uint8_t voiceSoundbank(uint8_t family, uint16_t voice);
 uint8_t findVoiceFamily(uint8_t bank, uint16_t pch);
 uint16_t findVoiceIndex(uint8_t family, uint8_t bank, uint16_t pch);
 
-// Lookups in gSoundbankDir.
+// Lookups in gSoundbankDir. An entry whose 28 bytes all read 0xFF is erased
+// flash: it is free, has no name and does not count as installed (the
+// bytes in gSoundbankDir stay as the module gave them).
+bool soundbankEntryErased(const TSoundBankDirEntry &entry);
 QString soundbankName(uint8_t entry);
 uint8_t installedSoundbankCount();
 

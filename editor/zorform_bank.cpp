@@ -376,14 +376,34 @@ void ZorForm::loadWavetable(QString fileName)
     BusyGuard busy(this);
     showProgressDialog();
 
+    auto voices = std::make_unique<TGmWavetable>();
+    std::memset(voices.get(), 0, sizeof(TGmWavetable));
+    // Line ends read as from a file opened as text.
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    parseVoiceDescriptor(&buffer, voices.get(), 0);
+
     // The voices are added to the catalogue in memory: when that one was
     // never read from the module, it is read first, so that the additions go
-    // onto the module's own voices.
+    // onto the module's own voices. The catalogue with the additions is
+    // checked before anything is asked.
     if (FlashImageGuard::wavetableOrigin() == FlashImageGuard::Origin::StartUp && gMidiUtils->isConnected()) {
-        const FlashImageGuard::Readiness ready = FlashImageGuard::prepare(*gMidiUtils, askerFor(this));
+        const TGmWavetable *added = voices.get();
+        const auto withAdditions = [added] {
+            const auto saved = std::make_unique<TGmWavetable>(gWavetable);
+            addSoundbankVoicesToWavetable(added);
+            initFamilyNames();
+            const bool valid = checkWavetable(&gWavetable);
+            gWavetable = *saved;
+            return valid;
+        };
+        const FlashImageGuard::Readiness ready = FlashImageGuard::prepare(*gMidiUtils, askerFor(this), withAdditions);
         if (ready == FlashImageGuard::Readiness::Unreadable)
             prompts().warning(this, WarningTitle, FlashImageGuard::refusalText());
-        if (ready == FlashImageGuard::Readiness::Unreadable || ready == FlashImageGuard::Readiness::Declined) {
+        else if (ready == FlashImageGuard::Readiness::Invalid)
+            prompts().warning(this, WarningTitle, FlashImageGuard::invalidCatalogueText());
+        if (ready == FlashImageGuard::Readiness::Unreadable || ready == FlashImageGuard::Readiness::Declined
+            || ready == FlashImageGuard::Readiness::Invalid) {
             closeProgressDialog();
             busy.release();
             updateVoiceNames();
@@ -391,12 +411,6 @@ void ZorForm::loadWavetable(QString fileName)
         }
     }
 
-    auto voices = std::make_unique<TGmWavetable>();
-    std::memset(voices.get(), 0, sizeof(TGmWavetable));
-    // Line ends read as from a file opened as text.
-    QBuffer buffer(&text);
-    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
-    parseVoiceDescriptor(&buffer, voices.get(), 0);
     addSoundbankVoicesToWavetable(voices.get());
     initFamilyNames();
 

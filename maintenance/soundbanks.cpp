@@ -105,9 +105,9 @@ FlashImageGuard::Ask SoundbankProcedures::asker()
     return [this](const QString &title, const QString &text) { return m_prompts.question(m_window, title, text); };
 }
 
-bool SoundbankProcedures::prepareImages()
+bool SoundbankProcedures::prepareImages(const FlashImageGuard::CatalogueCheck &check)
 {
-    switch (FlashImageGuard::prepare(m_link, asker())) {
+    switch (FlashImageGuard::prepare(m_link, asker(), check)) {
     case FlashImageGuard::Readiness::Ready:
         return true;
     case FlashImageGuard::Readiness::NotConnected:
@@ -118,6 +118,9 @@ bool SoundbankProcedures::prepareImages()
         return false;
     case FlashImageGuard::Readiness::Declined:
         return false;
+    case FlashImageGuard::Readiness::Invalid:
+        warn(FlashImageGuard::invalidCatalogueText());
+        return false;
     }
     return false;
 }
@@ -127,15 +130,22 @@ bool SoundbankProcedures::readyForChange(const std::function<void()> &change)
     // The catalogue is changed in place, so it has to be the module's own
     // before the change, and that has to be known before the module writes
     // or removes a bank: afterwards the bank's voices could not follow.
-    if (!prepareImages())
-        return false;
     // The catalogue as the change leaves it must pass its check, or it could
-    // not be stored: tried on the catalogue, then put back.
-    const auto saved = std::make_unique<TGmWavetable>(gWavetable);
-    change();
-    const bool valid = checkWavetable(&gWavetable);
-    gWavetable = *saved;
-    if (!valid) {
+    // not be stored: tried on the catalogue, then put back. The guard runs
+    // the check before it reads or asks whatever it can.
+    const auto changedValid = [&change] {
+        const auto saved = std::make_unique<TGmWavetable>(gWavetable);
+        change();
+        const bool valid = checkWavetable(&gWavetable);
+        gWavetable = *saved;
+        return valid;
+    };
+    if (!prepareImages(changedValid))
+        return false;
+    // Without a connection the guard reads nothing and may not have checked
+    // the catalogue; the first module call would fail and say so, but a
+    // catalogue that could not be stored is named first, as it always was.
+    if (!changedValid()) {
         warn(FlashImageGuard::invalidCatalogueText());
         return false;
     }
@@ -198,9 +208,13 @@ SoundbankProcedures::Result SoundbankProcedures::installFile(QFile &file)
         return Result::Refused;
     }
 
+    // A file that ends before its name has no header: its name would read as
+    // zero bytes, the name of a free entry.
     char name[NameSize] = {};
-    if (file.seek(NameOffset))
-        file.read(name, NameSize);
+    if (!file.seek(NameOffset) || file.read(name, NameSize) != NameSize) {
+        warn(QStringLiteral("Cannot read Soundbank header"));
+        return Result::Refused;
+    }
     for (const TSoundBankDirEntry &entry : gSoundbankDir) {
         if (std::memcmp(entry.name, name, NameSize) == 0) {
             warn(QStringLiteral("Soundbank already installed"));

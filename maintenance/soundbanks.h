@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "flashimageguard.h"
+
 class QFile;
 class QMidiUtils;
 class QWidget;
@@ -117,7 +119,8 @@ private:
     // Reads through the flash-image guard whichever image is not the
     // module's yet (asking about a half that fails its check); false, with
     // its warning shown or after the user's No, when nothing may be stored.
-    bool prepareImages();
+    // `check` tells whether the catalogue as the command leaves it passes.
+    bool prepareImages(const FlashImageGuard::CatalogueCheck &check = {});
     // Before the module's write: prepareImages(), then `change` tried on the
     // catalogue and undone; false, with its warning shown, when the
     // catalogue it leaves would fail its check.

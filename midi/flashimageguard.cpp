@@ -15,6 +15,9 @@ namespace {
 
 FlashImageGuard::Origin programsFrom = FlashImageGuard::Origin::StartUp;
 FlashImageGuard::Origin wavetableFrom = FlashImageGuard::Origin::StartUp;
+// gProgramsFlash holds a bank read from a module's flash (this connection's
+// or an earlier one's); false while it holds the start-up bank or the user's.
+bool programsHeldRead = false;
 
 constexpr uint32_t ProgramAreaSize = sizeof(TPrograms) + sizeof(TGmWavetable);
 
@@ -38,6 +41,7 @@ FlashImageGuard::Origin FlashImageGuard::wavetableOrigin()
 void FlashImageGuard::markProgramsRead()
 {
     programsFrom = Origin::Module;
+    programsHeldRead = true;
 }
 
 void FlashImageGuard::markWavetableRead()
@@ -48,6 +52,7 @@ void FlashImageGuard::markWavetableRead()
 void FlashImageGuard::markProgramsReplaced()
 {
     programsFrom = Origin::User;
+    programsHeldRead = false;
 }
 
 void FlashImageGuard::markWavetableReplaced()
@@ -67,6 +72,7 @@ void FlashImageGuard::reset()
 {
     programsFrom = Origin::StartUp;
     wavetableFrom = Origin::StartUp;
+    programsHeldRead = false;
 }
 
 bool FlashImageGuard::storable()
@@ -91,8 +97,14 @@ void FlashImageGuard::takeProgramArea(const uint8_t *image, bool bank, bool cata
     initFamilyNames();
 }
 
-FlashImageGuard::Readiness FlashImageGuard::prepare(QMidiUtils &link, const Ask &ask)
+FlashImageGuard::Readiness FlashImageGuard::prepare(QMidiUtils &link, const Ask &ask, const CatalogueCheck &check)
 {
+    const auto catalogueValid = [&check] { return check ? check() : checkWavetable(&gWavetable); };
+    // A catalogue that no read replaces is the one stored: checked first.
+    if (known(wavetableFrom) && !catalogueValid()) {
+        qDebug() << "the catalogue in memory fails its check: nothing read, nothing asked";
+        return Readiness::Invalid;
+    }
     if (storable())
         return Readiness::Ready;
     if (!link.isConnected())
@@ -107,6 +119,12 @@ FlashImageGuard::Readiness FlashImageGuard::prepare(QMidiUtils &link, const Ask 
     const bool wantBank = !known(programsFrom);
     const bool wantCatalogue = !known(wavetableFrom);
     takeProgramArea(image.data(), wantBank, wantCatalogue);
+    // The catalogue now in memory is the one stored: the module's just read,
+    // or the editor's that Yes would store over a damaged one.
+    if (wantCatalogue && !catalogueValid()) {
+        qDebug() << "the catalogue to be stored fails its check: nothing asked";
+        return Readiness::Invalid;
+    }
     if (storable())
         return Readiness::Ready;
 
@@ -139,6 +157,8 @@ FlashImageGuard::StoreResult FlashImageGuard::store(QMidiUtils &link, const Ask 
         return StoreResult::Declined;
     case Readiness::NotConnected:
         return StoreResult::Failed;
+    case Readiness::Invalid:
+        return StoreResult::Invalid;
     }
     if (!checkWavetable(&gWavetable)) {
         qDebug() << "the catalogue in memory fails its check: not stored";
@@ -165,18 +185,32 @@ QString FlashImageGuard::damagedTitle()
     return QStringLiteral("Module Flash");
 }
 
+QString FlashImageGuard::programsStoredOnYes()
+{
+    return programsHeldRead ? QStringLiteral("the programs read from a module's flash at an earlier connection")
+                            : QStringLiteral("the initialised programs the editor started with");
+}
+
 QString FlashImageGuard::damagedQuestion(bool bank, bool catalogue)
 {
+    // Only the wavetable and sound-bank commands can ask about the bank:
+    // they store the flash image as it is, never the programs on the pages.
+    const QString notThePages = QStringLiteral("The programs the window shows are not stored: "
+                                               "Programs > Save Programs stores them.");
     if (bank && catalogue)
         return QStringLiteral("The module's program bank and voice catalogue are erased or damaged.\n"
-                              "Store the editor's programs and catalogue over them?\n"
+                              "Store %1 and the editor's voice catalogue (the voices it lists) over them?\n"
+                              "%2\n"
                               "Programs > Load Factory Programs and Wavetable > Load Factory Wavetable "
-                              "then restore the factory ones.");
+                              "then restore the factory ones.")
+            .arg(programsStoredOnYes(), notThePages);
     if (bank)
         return QStringLiteral("The module's program bank is erased or damaged.\n"
-                              "Store the editor's programs over it?\n"
-                              "Programs > Load Factory Programs then restores the factory programs.");
+                              "Store %1 over it?\n"
+                              "%2\n"
+                              "Programs > Load Factory Programs then restores the factory programs.")
+            .arg(programsStoredOnYes(), notThePages);
     return QStringLiteral("The module's voice catalogue is erased or damaged.\n"
-                          "Store the editor's catalogue over it?\n"
+                          "Store the editor's voice catalogue (the voices it lists) over it?\n"
                           "Wavetable > Load Factory Wavetable then restores the factory voices.");
 }

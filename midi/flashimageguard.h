@@ -25,7 +25,15 @@
 // other write to the module that the change follows.
 //
 // Whatever its origin, a catalogue that fails its own check is never stored:
-// the module would hold a catalogue that no read takes back.
+// the module would hold a catalogue that no read takes back. The catalogue
+// that a command would store is checked before anything is read or asked
+// whenever it is already known to be the one stored, and before the
+// question otherwise, so that no Yes is followed by a refusal.
+//
+// The question names what Yes stores. The program half is the flash image
+// gProgramsFlash, not the working bank the pages show: when the question is
+// about it, it holds either the bank the editor initialised at start-up or
+// the one read from a module's flash at an earlier connection.
 //
 // The marks are per image, plain state on the GUI thread like the images.
 // A successful read of the program area marks what it took (the link does
@@ -64,10 +72,15 @@ public:
         NotConnected,   // nothing could be read
         Unreadable,     // the read failed
         Declined,       // a half failed its check and the user kept it
+        Invalid,        // the catalogue that would be stored fails its check
     };
 
     // Asks the user a Yes/No question (title, text); true for Yes.
     using Ask = std::function<bool(const QString &title, const QString &text)>;
+    // Whether the catalogue in memory, as the command will leave it, passes
+    // its check (a command that changes it after prepare() tries its change
+    // on a copy). Empty: checkWavetable of gWavetable as it is.
+    using CatalogueCheck = std::function<bool()>;
 
     static Origin programsOrigin();
     static Origin wavetableOrigin();
@@ -97,7 +110,10 @@ public:
     // half so read fails its check, `ask` is asked (damagedQuestion) whether
     // the editor's image is to be stored over it; Yes marks it replaced.
     // Nothing is read when both may be stored. Without `ask` the answer is No.
-    static Readiness prepare(QMidiUtils &link, const Ask &ask);
+    // `check` runs on the catalogue the store would take: before the read
+    // when the catalogue in memory is the one stored whatever the read finds,
+    // else after it, and always before the question (Invalid, nothing asked).
+    static Readiness prepare(QMidiUtils &link, const Ask &ask, const CatalogueCheck &check = {});
 
     // prepare(), the check of the catalogue, then
     // QMidiUtils::saveProgramsAndWavetableToFlash().
@@ -108,9 +124,12 @@ public:
     // The warning of a catalogue in memory that fails its check.
     static QString invalidCatalogueText();
     // The question about the halves of the module's area that failed their
-    // check: its title and its text.
+    // check: its title and its text. The text names what Yes stores: for the
+    // bank, what gProgramsFlash holds (programsStoredOnYes).
     static QString damagedTitle();
     static QString damagedQuestion(bool bank, bool catalogue);
+    // The programs Yes stores over a damaged bank, in the user's words.
+    static QString programsStoredOnYes();
 };
 
 #endif // FLASHIMAGEGUARD_H

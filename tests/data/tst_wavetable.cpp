@@ -579,6 +579,7 @@ void TestWavetable::lookups_data()
     row("soundbankName 16 chars, no NUL", "soundbankName", 1, 0, 0, QStringLiteral("ABCDEFGHIJKLMNOP"));
     row("soundbankName Latin-1", "soundbankName", 2, 0, 0, QStringLiteral("Caf\u00e9 Strings"));
     row("soundbankName empty entry", "soundbankName", 15, 0, 0, none);
+    row("soundbankName erased entry", "soundbankName", 14, 0, 0, none);
     row("soundbankName 16", "soundbankName", 16, 0, 0, none);
     row("soundbankName 255", "soundbankName", 255, 0, 0, none);
     row("installedSoundbankCount", "installedSoundbankCount", 0, 0, 0, 3);
@@ -627,6 +628,8 @@ void TestWavetable::lookups()
         std::memcpy(gSoundbankDir[3].id, "CD", 2);
         std::memcpy(gSoundbankDir[4].id, "\0B", 2);
         std::memcpy(gSoundbankDir[15].id, "ZZ", 2);
+        // Erased flash: free, no name, not installed.
+        std::memset(&gSoundbankDir[14], 0xFF, sizeof(TSoundBankDirEntry));
     }
 
     QVariant actual;

@@ -21,10 +21,12 @@
 #include <functional>
 #include <memory>
 
+#include "bankcommands.h"
 #include "bankimages.h"
 #include "flashimageguard.h"
 #include "modulerig.h"
 #include "programs.h"
+#include "testsoundbanks.h"
 #include "wavetable.h"
 #include "windowfixture.h"
 #include "zorformui.h"
@@ -52,14 +54,20 @@ const QString WNotStored = "warning|Warning|Programs loaded but not stored to th
 const QString WWavetable = "warning|Warning|Cannot save wavetable";
 const QString WInvalid = "warning|Warning|The editor's voice catalogue is damaged: it holds numbers out of range.\n"
                          "Nothing was stored to the module.\nWavetable > Load Factory Wavetable rebuilds it.";
+// The guard's questions name what Yes stores: the flash image of the bank
+// (here the initialised programs the editor started with), never the
+// programs on the pages, and the catalogue the editor lists.
 const QString QBank = "question|Module Flash|The module's program bank is erased or damaged.\n"
-                      "Store the editor's programs over it?\n"
+                      "Store the initialised programs the editor started with over it?\n"
+                      "The programs the window shows are not stored: Programs > Save Programs stores them.\n"
                       "Programs > Load Factory Programs then restores the factory programs.";
 const QString QCatalogue = "question|Module Flash|The module's voice catalogue is erased or damaged.\n"
-                           "Store the editor's catalogue over it?\n"
+                           "Store the editor's voice catalogue (the voices it lists) over it?\n"
                            "Wavetable > Load Factory Wavetable then restores the factory voices.";
 const QString QBoth = "question|Module Flash|The module's program bank and voice catalogue are erased or damaged.\n"
-                      "Store the editor's programs and catalogue over them?\n"
+                      "Store the initialised programs the editor started with and the editor's voice catalogue "
+                      "(the voices it lists) over them?\n"
+                      "The programs the window shows are not stored: Programs > Save Programs stores them.\n"
                       "Programs > Load Factory Programs and Wavetable > Load Factory Wavetable then restore the "
                       "factory ones.";
 const QString IInitAll = "information|Info|Programs initialized";
@@ -70,9 +78,51 @@ const QString ISaved = "information|Info|Programs saved";
 const QByteArray ModuleBank = bank("Module", 1);
 const QByteArray ModuleCatalogue = catalogue("ModVoice", 4, 5);
 const QByteArray EditorBank = bank("Editor", 2);
-const QByteArray StartUpBank = bank("StartUp", 3);
 const QByteArray StartUpCatalogue = catalogue("Boot", 0, 3);
 const QByteArray DiskBank = bank("Disk", 4);
+const QByteArray EarlierBank = bank("Earlier", 6);
+
+// The guard's question about the bank alone and about both halves, naming
+// `programs` as what Yes stores.
+QString bankQuestion(const QString &programs)
+{
+    return "question|Module Flash|The module's program bank is erased or damaged.\n"
+           "Store " + programs + " over it?\n"
+           "The programs the window shows are not stored: Programs > Save Programs stores them.\n"
+           "Programs > Load Factory Programs then restores the factory programs.";
+}
+QString bothQuestion(const QString &programs)
+{
+    return "question|Module Flash|The module's program bank and voice catalogue are erased or damaged.\n"
+           "Store " + programs + " and the editor's voice catalogue (the voices it lists) over them?\n"
+           "The programs the window shows are not stored: Programs > Save Programs stores them.\n"
+           "Programs > Load Factory Programs and Wavetable > Load Factory Wavetable then restore the "
+           "factory ones.";
+}
+const QString StartedWith = "the initialised programs the editor started with";
+const QString ReadEarlier = "the programs read from a module's flash at an earlier connection";
+
+// What a command does to the module's program area: replaces the bank,
+// replaces the catalogue, or changes the catalogue the module holds.
+QString kindOf(const QString &command)
+{
+    if (command == "clearWavetable" || command == "loadWavetableFactory")
+        return "catalogue";
+    if (command == "loadWavetableFromFile" || command.contains("Soundbank"))
+        return "change";
+    return "bank";
+}
+
+// A sound-bank directory: the factory bank and bank "First".
+QByteArray twoBankDirectory()
+{
+    QByteArray d(448, '\0');
+    d.replace(0, 2, "GM");
+    d.replace(12, 7, "Factory");
+    d.replace(28, 2, "S1");
+    d.replace(28 + 12, 5, "First");
+    return d;
+}
 
 // The data model's own results, for the commands that use it: computed on
 // the images in memory, which are put back afterwards.
@@ -180,6 +230,10 @@ private slots:
     void brokenCatalogueIsNeverStored();
     void descriptorLinesOutOfRangeAreSkipped();
     void saveInterruptedThenSavedAgain();
+    void questionNamesWhatYesStores_data();
+    void questionNamesWhatYesStores();
+    void brokenCatalogueRefusedBeforeTheQuestion_data();
+    void brokenCatalogueRefusedBeforeTheQuestion();
 
 private:
     void runCommand(const QString &command);
@@ -188,6 +242,7 @@ private:
 
     std::unique_ptr<WindowFixture> f;
     QTemporaryDir dir;
+    QByteArray StartUpBank;
 };
 
 void TestBankCommands::init()
@@ -196,8 +251,10 @@ void TestBankCommands::init()
     f = std::make_unique<WindowFixture>(4096);
     f->memories().setProgramImage(ModuleBank + ModuleCatalogue);
     f->memories().programRam() = ModuleBank;
+    // The flash image the editor starts with: its programs initialised.
+    ::initAllPrograms();
+    StartUpBank = programsFlash();
     setPrograms(EditorBank);
-    setProgramsFlash(StartUpBank);
     setWavetable(StartUpCatalogue);
     setCurrentProgram(CurrentProgram);
     FlashImageGuard::reset();
@@ -209,6 +266,7 @@ void TestBankCommands::runCommand(const QString &command)
 {
     const QString descriptorFile = dir.filePath("voices.txt");
     const QString bankFile = dir.filePath("disk.pre");
+    const QString soundbankFile = dir.filePath("new.sbk");
     {
         QFile d(descriptorFile);
         QVERIFY(d.open(QIODevice::WriteOnly));
@@ -216,22 +274,19 @@ void TestBankCommands::runCommand(const QString &command)
         QFile b(bankFile);
         QVERIFY(b.open(QIODevice::WriteOnly));
         b.write(DiskBank);
+        QVERIFY(TestSoundbank("New", 3000, TestSoundbank::voiceLine(20, 1, 0, "Sbk Piano")).write(soundbankFile));
     }
-    const QHash<QString, QAction *> actions = {
-        {"initAllPrograms", f->form().actionInitPrograms},
-        {"initCurrentProgram", f->form().actionInitCurrentProgram},
-        {"loadFactoryPrograms", f->form().actionLoadFactoryPrograms},
-        {"loadProgramsFromDisk", f->form().actionLoadProgramsFromDisk},
-        {"saveProgramsToModule", f->form().actionSaveProgramsToModule},
-        {"clearWavetable", f->form().actionClearWavetable},
-        {"loadWavetableFactory", f->form().actionLoadWavetableFactory},
-        {"loadWavetableFromFile", f->form().actionLoadWavetableFromDisk},
-    };
-    QVERIFY2(actions.contains(command), qPrintable(command));
+    // The sound-bank commands find the factory bank and bank "First".
+    f->memories().setSoundbankDirectory(twoBankDirectory());
+    std::memcpy(gSoundbankDir, twoBankDirectory().constData(), sizeof(gSoundbankDir));
+    f->window().updateSoundbankModel();
+    f->clearSent();
+
     f->prompts.questionAnswers << true;
-    f->prompts.fileAnswers << (command == "loadProgramsFromDisk" ? bankFile : descriptorFile);
-    actions[command]->trigger();
-    WindowFixture::settle();
+    f->prompts.fileAnswers << (command == "loadProgramsFromDisk" ? bankFile
+                               : command == "addSoundbank"       ? soundbankFile
+                                                                 : descriptorFile);
+    BankCommands::trigger(*f, command);
 }
 
 void TestBankCommands::cleanup()
@@ -499,13 +554,9 @@ void TestBankCommands::damagedHalfOfTheModule()
         f->prompts.questionAnswers << true;   // "Reset Wavetable"
     f->prompts.questionAnswers << yes;
     f->prompts.fileAnswers << descriptorFile;
-    if (command == "save")
-        f->form().actionSaveProgramsToModule->trigger();
-    else if (command == "factory")
-        f->form().actionLoadWavetableFactory->trigger();
-    else
-        f->form().actionLoadWavetableFromDisk->trigger();
-    WindowFixture::settle();
+    const QHash<QString, QString> commands = {
+        {"save", "saveProgramsToModule"}, {"factory", "loadWavetableFactory"}, {"descriptor", "loadWavetableFromFile"}};
+    BankCommands::trigger(*f, commands[command]);
 
     QCOMPARE(f->prompts.summary(), boxes);
     QVERIFY(f->window().isEnabled());
@@ -639,6 +690,140 @@ void TestBankCommands::saveInterruptedThenSavedAgain()
     QVERIFY(headerAndChecksumValid(area.left(BankSize)));
     QCOMPARE(area.mid(BankSize), catalogueRead);
     QCOMPARE(f->memories().programRam(), area.left(BankSize));
+}
+
+void TestBankCommands::questionNamesWhatYesStores_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("damaged");   // the module's half that is erased: "bank", "catalogue", "both"
+    QTest::addColumn<QString>("held");      // the editor's flash image: "startup", or "earlier" (read before)
+    QTest::addColumn<QString>("question");  // the guard's question, or none
+
+    for (const QString &command : BankCommands::names()) {
+        const QString kind = kindOf(command);
+        for (const QString &damaged : {"bank", "catalogue", "both"}) {
+            for (const QString &held : {"startup", "earlier"}) {
+                const QString programs = held == "startup" ? StartedWith : ReadEarlier;
+                QString question;
+                if (kind == "bank" && damaged != "bank")
+                    question = QCatalogue;
+                else if (kind == "catalogue" && damaged != "catalogue")
+                    question = bankQuestion(programs);
+                else if (kind == "change")
+                    question = damaged == "bank" ? bankQuestion(programs)
+                               : damaged == "catalogue" ? QCatalogue : bothQuestion(programs);
+                QTest::addRow("%s/%s erased/%s", qPrintable(command), qPrintable(damaged), qPrintable(held))
+                    << command << damaged << held << question;
+            }
+        }
+    }
+}
+
+void TestBankCommands::questionNamesWhatYesStores()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, damaged);
+    QFETCH(QString, held);
+    QFETCH(QString, question);
+
+    // The flash image the editor holds: the one it started with, or one it
+    // read from the module at an earlier connection.
+    QByteArray heldBank = StartUpBank;
+    if (held == "earlier") {
+        f->memories().setProgramImage(EarlierBank + ModuleCatalogue);
+        QVERIFY(f->link().loadProgramsAndWavetableFromFlash());
+        QVERIFY(f->link().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, true, false, true));
+        heldBank = EarlierBank;
+    }
+    QCOMPARE(body(programsFlash()), body(heldBank));
+    const QByteArray erased(BankSize, char(0xFF));
+    f->memories().setProgramImage((damaged == "catalogue" ? ModuleBank : erased)
+                                  + (damaged == "bank" ? ModuleCatalogue : erased));
+    f->prompts.questionAnswers << true << true;
+
+    runCommand(command);
+    if (QTest::currentTestFailed())
+        return;
+
+    QStringList asked;
+    for (const QString &box : f->prompts.summary()) {
+        if (box.startsWith("question|Module Flash|"))
+            asked << box;
+    }
+    QCOMPARE(asked, question.isEmpty() ? QStringList() : QStringList{question});
+    QVERIFY(f->window().isEnabled());
+
+    // Yes stored what the question named: the module holds the editor's
+    // flash image and catalogue.
+    const QByteArray after = f->memories().programImage();
+    QCOMPARE(after, programsFlash() + wavetable());
+    QVERIFY(headerAndChecksumValid(after.left(BankSize)));
+    QVERIFY(catalogueValid(after.mid(BankSize)));
+    if (question.contains("program bank")) {
+        // The editor's flash image, not the programs on the pages.
+        QCOMPARE(body(after.left(BankSize)), body(heldBank));
+        QVERIFY(body(after.left(BankSize)) != body(BankImages::programs()));
+    } else if (damaged != "catalogue") {
+        // The command replaced the bank.
+        QCOMPARE(body(after.left(BankSize)), body(BankImages::programs()));
+    } else {
+        QCOMPARE(body(after.left(BankSize)), body(kindOf(command) == "bank" ? BankImages::programs() : ModuleBank));
+    }
+}
+
+void TestBankCommands::brokenCatalogueRefusedBeforeTheQuestion_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("catalogue");   // the broken catalogue in memory: "read" or "startup"
+
+    // The wavetable commands that replace the catalogue build a sound one.
+    for (const QString &command : BankCommands::names()) {
+        if (kindOf(command) == "catalogue")
+            continue;
+        for (const QString &catalogue : {"read", "startup"})
+            QTest::addRow("%s/%s", qPrintable(command), qPrintable(catalogue)) << command << catalogue;
+    }
+}
+
+void TestBankCommands::brokenCatalogueRefusedBeforeTheQuestion()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, catalogue);
+
+    const QByteArray erased(BankSize, char(0xFF));
+    if (catalogue == "read") {
+        // The module's bank is erased: only its catalogue was read, then
+        // that catalogue was broken in memory (the last gate's case).
+        f->memories().setProgramImage(erased + ModuleCatalogue);
+        QVERIFY(f->link().loadProgramsAndWavetableFromFlash());
+        QCOMPARE(FlashImageGuard::wavetableOrigin(), FlashImageGuard::Origin::Module);
+        setWavetable(brokenCatalogue(ModuleCatalogue));
+    } else {
+        // Nothing read; the module's area erased, the editor's catalogue
+        // broken: Yes would store it.
+        f->memories().setProgramImage(erased + erased);
+        setWavetable(brokenCatalogue(StartUpCatalogue));
+    }
+    const QByteArray before = f->memories().programImage();
+    f->prompts.questionAnswers << true << true;
+
+    runCommand(command);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Told that the catalogue is damaged, never asked about the module's
+    // flash first; nothing stored, no bank written or removed.
+    const QStringList boxes = f->prompts.summary();
+    QVERIFY2(boxes.contains(WInvalid), qPrintable(boxes.join("\n")));
+    for (const QString &box : boxes)
+        QVERIFY2(!box.startsWith("question|Module Flash|"), qPrintable(box));
+    QVERIFY(f->module().commands(CodeErase).isEmpty());
+    QCOMPARE(f->memories().programImage(), before);
+    QCOMPARE(f->memories().soundbankDirectory(), twoBankDirectory());
+    QVERIFY(f->window().isEnabled());
+    // A catalogue the read cannot replace is refused before the read.
+    if (catalogue == "read")
+        QVERIFY(f->module().commands(CodeFlashRead).isEmpty());
 }
 
 QTEST_MAIN(TestBankCommands)

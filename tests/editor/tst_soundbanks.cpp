@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bankcommands.h"
 #include "bankimages.h"
 #include "flashimageguard.h"
 #include "modulerig.h"
@@ -199,6 +200,8 @@ private slots:
     void modelCells();
     void modelWithoutNamedEntries();
     void modelReplacedAtEveryRebuild();
+    void erasedEntriesAreFree_data();
+    void erasedEntriesAreFree();
 
     void install_data();
     void install();
@@ -234,11 +237,16 @@ private slots:
     void contextMenu();
     void contextMenuOfAnotherSender();
     void buttonsAndActionsReachTheSlots();
+    void withoutModuleTheUserIsTold_data();
+    void withoutModuleTheUserIsTold();
 
 private:
     // Builds the fixture: the module's directory holds the factory bank and
     // `installed`, the editor's directory and catalogue match it.
     void setUp(const QList<QByteArray> &installed);
+    // The same with the module's directory as `directory` and the voices
+    // of `banks` banks after the factory bank in the catalogue.
+    void setUpWith(const QByteArray &directory, int banks);
     QString writeBank(const TestSoundbank &bank, const QString &fileName = QStringLiteral("bank.sbk"));
     // The window's enabled state and the progress dialog at every command.
     void watchBusy();
@@ -265,12 +273,17 @@ void TestSoundbanks::cleanup()
 
 void TestSoundbanks::setUp(const QList<QByteArray> &installed)
 {
+    setUpWith(directoryOf(installed), int(installed.size()));
+}
+
+void TestSoundbanks::setUpWith(const QByteArray &directory, int banks)
+{
     f.reset();
     setDirectoryInMemory(QByteArray(448, '\0'));
     f = std::make_unique<WindowFixture>();
-    f->memories().setSoundbankDirectory(directoryOf(installed));
-    setDirectoryInMemory(directoryOf(installed));
-    setCatalogue(int(installed.size()));
+    f->memories().setSoundbankDirectory(directory);
+    setDirectoryInMemory(directory);
+    setCatalogue(banks);
     initAllPrograms();
     setCurrentProgram(5);
     // Programs and catalogue as the connection leaves them: read from the
@@ -362,6 +375,61 @@ void TestSoundbanks::modelReplacedAtEveryRebuild()
     QCOMPARE(int(view->findChildren<QItemSelectionModel *>().size()), selectionModels);
     QCOMPARE(view->model()->parent(), &f->window());
     QCOMPARE(rowsOf(view->model()).size(), 2);
+}
+
+void TestSoundbanks::erasedEntriesAreFree_data()
+{
+    QTest::addColumn<QByteArray>("directory");
+    QTest::addColumn<int>("banks");          // voices of banks 1..banks in the catalogue
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("installed");      // the installed count
+    QTest::addColumn<int>("number");         // the sound-bank number of the new bank's voices
+    QTest::addColumn<int>("entry");          // the module's entry for the new bank
+
+    const QByteArray three = directoryOf({"First", "Second"}).left(3 * 28);
+    const QStringList threeRows{"0|Factory|GM|8192|0|fff|0|40", "1|First|S1|64|1000|10ff|0|800",
+                                "2|Second|S2|64|1100|11ff|10|810"};
+    // Erased flash reads 0xFF: such an entry is free, as a zeroed one is.
+    QTest::newRow("erased directory") << QByteArray(448, char(0xFF)) << 0 << QStringList() << 0 << 0 << 1;
+    QTest::newRow("empty directory") << QByteArray(448, '\0') << 0 << QStringList() << 0 << 0 << 1;
+    QTest::newRow("three banks, the rest erased")
+        << three + QByteArray(448 - three.size(), char(0xFF)) << 2 << threeRows << 3 << 3 << 3;
+    QTest::newRow("three banks, the rest empty")
+        << three.leftJustified(448, '\0') << 2 << threeRows << 3 << 3 << 3;
+}
+
+void TestSoundbanks::erasedEntriesAreFree()
+{
+    QFETCH(QByteArray, directory);
+    QFETCH(int, banks);
+    QFETCH(QStringList, rows);
+    QFETCH(int, installed);
+    QFETCH(int, number);
+    QFETCH(int, entry);
+
+    setUpWith(directory, banks);
+
+    // The view lists the banks in use only, and only they count; the
+    // directory in memory keeps the module's bytes.
+    QCOMPARE(rowsOf(f->form().soundbankTreeView->model()), rows);
+    QCOMPARE(int(installedSoundbankCount()), installed);
+    QCOMPARE(directoryInMemory(), directory);
+
+    // An installation numbers the new voices with that count.
+    const TGmWavetable before = gWavetable;
+    f->prompts.fileAnswers << writeBank(TestSoundbank("Brand New Bank", 3000, bankDescriptor(20)));
+    QVERIFY(BankCommands::trigger(*f, "addSoundbank"));
+
+    QCOMPARE(f->prompts.summary(), QStringList({"open|Load Soundbank|(*.sbk)"}));
+    QCOMPARE(describe(f->sent()), QStringLiteral("start@00000000 data:3000 end store ") + DirectoryRead);
+    QCOMPARE(f->memories().soundbankEntryName(entry), QByteArray("Brand New Bank"));
+    QCOMPARE(catalogueBytes(), catalogueBytes(withNewVoices(before, 20, uint8_t(number))));
+    QCOMPARE(f->memories().programImage().mid(65536), catalogueBytes());
+    QCOMPARE(directoryInMemory(), f->memories().soundbankDirectory());
+    const QStringList after = rowsOf(f->form().soundbankTreeView->model());
+    QCOMPARE(after.mid(0, rows.size()), rows);
+    QCOMPARE(after.size(), rows.size() + 1);
+    QVERIFY2(after.last().startsWith(QStringLiteral("%1|Brand New Bank|S").arg(entry)), qPrintable(after.last()));
 }
 
 // ---------------------------------------------------------------- installation
@@ -459,6 +527,11 @@ void TestSoundbanks::installRefusedBeforeTheModule_data()
                               << QStringLiteral("warning|Warning|Cannot read Soundbank file");
     QTest::newRow("shorter than 16 bytes") << "raw" << QByteArray("Bank") << qlonglong(-1) << 0 << header;
     QTest::newRow("not a bank") << "raw" << QByteArray(600, 'x') << qlonglong(-1) << 0 << header;
+    // Files that end before the end of their name, its bytes zero as far as
+    // they go: such a name would read as that of a free entry.
+    const QByteArray shortHeader = QByteArray("Bank") + QByteArray("\x01\0\0\0\xc8\0\0\0", 8);
+    QTest::newRow("100 bytes") << "raw" << shortHeader.leftJustified(100, '\0') << qlonglong(-1) << 0 << header;
+    QTest::newRow("459 bytes") << "raw" << shortHeader.leftJustified(459, '\0') << qlonglong(-1) << 0 << header;
     QTest::newRow("ends at 2 x N") << "bank" << QByteArray() << qlonglong(-1) << 0 << descriptor;
     QTest::newRow("ends before 2 x N") << "bank" << QByteArray() << qlonglong(3000) << 100 << descriptor;
     QTest::newRow("descriptor of 16382 bytes") << "bank" << QByteArray() << qlonglong(-1) << 16382 << descriptor;
@@ -715,7 +788,9 @@ void TestSoundbanks::installOnABlankModule()
     QCOMPARE(f->prompts.summary(),
              QStringList({"open|Load Soundbank|(*.sbk)",
                           "question|Module Flash|The module's program bank and voice catalogue are erased or "
-                          "damaged.\nStore the editor's programs and catalogue over them?\nPrograms > Load Factory "
+                          "damaged.\nStore the initialised programs the editor started with and the editor's voice "
+                          "catalogue (the voices it lists) over them?\nThe programs the window shows are not "
+                          "stored: Programs > Save Programs stores them.\nPrograms > Load Factory "
                           "Programs and Wavetable > Load Factory Wavetable then restore the factory ones."}));
     QVERIFY(f->window().isEnabled());
     if (!yes) {
@@ -772,9 +847,9 @@ void TestSoundbanks::brokenCatalogueStopsBeforeTheModule_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("asked");
 
-    QTest::newRow("install") << "install" << "open|Load Soundbank|(*.sbk)";
-    QTest::newRow("remove") << "remove" << "question|Remove Soundbank|Remove Soundbank First\nAre you sure?";
-    QTest::newRow("remove all") << "removeAll"
+    QTest::newRow("install") << "addSoundbank" << "open|Load Soundbank|(*.sbk)";
+    QTest::newRow("remove") << "removeSoundbank" << "question|Remove Soundbank|Remove Soundbank First\nAre you sure?";
+    QTest::newRow("remove all") << "removeAllSoundbanks"
                                 << "question|Clear All Soundbanks|All soundbanks will be deleted.\nAre you sure?";
 }
 
@@ -792,16 +867,7 @@ void TestSoundbanks::brokenCatalogueStopsBeforeTheModule()
     f->prompts.fileAnswers << writeBank(TestSoundbank("Never", 3000, bankDescriptor(8)));
     f->prompts.questionAnswers << true;
 
-    if (command == "install") {
-        f->window().addSoundbank();
-    } else if (command == "remove") {
-        QTreeView *view = f->form().soundbankTreeView;
-        view->setCurrentIndex(view->model()->index(1, 0));
-        f->form().actionRemoveSoundbank->trigger();
-    } else {
-        f->window().removeAllSoundbanks();
-    }
-    WindowFixture::settle();
+    QVERIFY(BankCommands::trigger(*f, command));
     deleteLaterNow();
 
     QCOMPARE(f->prompts.summary(),
@@ -988,14 +1054,7 @@ void TestSoundbanks::removalReportsSuccessOnlyWhenEveryStepSucceeded()
     setUp({"First", "Second"});
     f->module().script(uint8_t(code), Answer::nack());
     f->prompts.questionAnswers << true;
-    if (which == QLatin1String("one")) {
-        QTreeView *view = f->form().soundbankTreeView;
-        view->setCurrentIndex(view->model()->index(1, 0));
-        f->form().actionRemoveSoundbank->trigger();
-    } else {
-        f->window().removeAllSoundbanks();
-    }
-    WindowFixture::settle();
+    QVERIFY(BankCommands::trigger(*f, which == QLatin1String("one") ? "removeSoundbank" : "removeAllSoundbanks"));
 
     // The module removed what it was asked to; the warning of the failed
     // step is the last box.
@@ -1192,6 +1251,59 @@ void TestSoundbanks::buttonsAndActionsReachTheSlots()
                           "open|Load Soundbank|(*.sbk)", "open|Load Soundbank|(*.sbk)"}));
     QCOMPARE(f->prompts.shown.last().dir, lastSearchDirectory());
     QVERIFY(f->sent().isEmpty());
+}
+
+// ---------------------------------------------------------------- no module
+
+void TestSoundbanks::withoutModuleTheUserIsTold_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("read");   // the flash images were read before the link went
+    QTest::addColumn<QStringList>("boxes");
+
+    const QStringList told{"warning|Warning|Cannot write to Flash", "warning|Warning|Cannot read Soundbank Dir"};
+    for (bool read : {true, false}) {
+        const char *images = read ? "images read" : "nothing read";
+        QTest::addRow("Add Soundbank, %s", images)
+            << "addSoundbank" << read << QStringList{"open|Load Soundbank|(*.sbk)"} + told;
+        QTest::addRow("Remove, %s", images)
+            << "removeSoundbank" << read
+            << QStringList{"question|Remove Soundbank|Remove Soundbank First\nAre you sure?"} + told;
+        QTest::addRow("Remove All, %s", images)
+            << "removeAllSoundbanks" << read
+            << QStringList{"question|Clear All Soundbanks|All soundbanks will be deleted.\nAre you sure?"} + told;
+    }
+}
+
+void TestSoundbanks::withoutModuleTheUserIsTold()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, read);
+    QFETCH(QStringList, boxes);
+
+    setUp({"First"});
+    if (!read)
+        FlashImageGuard::reset();
+    const QByteArray catalogue = catalogueBytes();
+    const QByteArray directory = directoryInMemory();
+    const QByteArray moduleDirectory = f->memories().soundbankDirectory();
+    f->link().closePorts();
+    f->clearSent();
+    f->prompts.fileAnswers << writeBank(TestSoundbank("Not Sent", 3000, bankDescriptor(9)));
+    f->prompts.questionAnswers << true;
+
+    QVERIFY(BankCommands::trigger(*f, command));
+    deleteLaterNow();
+
+    // Told that nothing reached the module; nothing changed.
+    QCOMPARE(f->prompts.summary(), boxes);
+    QVERIFY(f->sent().isEmpty());
+    QCOMPARE(catalogueBytes(), catalogue);
+    QCOMPARE(directoryInMemory(), directory);
+    QCOMPARE(f->memories().soundbankDirectory(), moduleDirectory);
+    QCOMPARE(rowsOf(f->form().soundbankTreeView->model()).size(), 2);
+    QVERIFY(f->window().isEnabled());
+    QVERIFY(!f->window().findChild<QProgressDialog *>());
 }
 
 QTEST_MAIN(TestSoundbanks)

@@ -54,9 +54,22 @@ private slots:
     void storeWhenTheReadFindsNothingToKeep_data();
     void storeWhenTheReadFindsNothingToKeep();
     void brokenCatalogueIsNeverWritten();
+    void brokenCatalogueRefusedBeforeReadOrQuestion_data();
+    void brokenCatalogueRefusedBeforeReadOrQuestion();
+    void questionNamesTheProgramsYesStores_data();
+    void questionNamesTheProgramsYesStores();
     void storeWithoutConnection();
 
 private:
+    // The editor's catalogue, broken, in memory; returned as set.
+    QByteArray setBrokenCatalogue() const
+    {
+        QByteArray voices = editorCatalogue;
+        voices[12 + 17] = char(200);   // family 0, slot 0: bank 200
+        BankImages::setWavetable(voices);
+        return voices;
+    }
+
     std::unique_ptr<MemoryRig> rig;
     const QByteArray moduleBank = BankImages::bank("Module", 1);
     const QByteArray moduleCatalogue = BankImages::catalogue("ModVoice", 1, 7);
@@ -258,9 +271,7 @@ void TestFlashImageGuard::brokenCatalogueIsNeverWritten()
     // the guard nor the link's own write sends anything.
     FlashImageGuard::markProgramsReplaced();
     FlashImageGuard::markWavetableReplaced();
-    QByteArray voices = editorCatalogue;
-    voices[12 + 17] = char(200);   // family 0, slot 0: bank 200
-    BankImages::setWavetable(voices);
+    const QByteArray voices = setBrokenCatalogue();
     const QByteArray before = rig->memories.programImage();
     rig->module().clearLog();
 
@@ -268,6 +279,80 @@ void TestFlashImageGuard::brokenCatalogueIsNeverWritten()
     QVERIFY(!rig->link.saveProgramsAndWavetableToFlash());
     QVERIFY(rig->module().commands().isEmpty());
     QCOMPARE(rig->memories.programImage(), before);
+}
+
+void TestFlashImageGuard::brokenCatalogueRefusedBeforeReadOrQuestion_data()
+{
+    QTest::addColumn<QString>("catalogue");   // "known": read or replaced; "startup": never read
+    QTest::addColumn<bool>("readSent");       // the module's area is read first
+
+    // A catalogue that no read replaces is refused before anything is sent;
+    // one never read may be replaced by the module's, so the read comes
+    // first, and the refusal before the question about the erased halves.
+    QTest::newRow("read from the module, bank never read") << "known" << false;
+    QTest::newRow("never read, module erased") << "startup" << true;
+}
+
+void TestFlashImageGuard::brokenCatalogueRefusedBeforeReadOrQuestion()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(bool, readSent);
+
+    const QByteArray erased(Half, char(0xFF));
+    rig->memories.setProgramImage(erased + erased);
+    if (catalogue == "known")
+        FlashImageGuard::markWavetableRead();
+    const QByteArray voices = setBrokenCatalogue();
+    const QByteArray before = rig->memories.programImage();
+    rig->module().clearLog();
+
+    QCOMPARE(FlashImageGuard::store(rig->link, noQuestion()), Result::Invalid);
+    QCOMPARE(FlashImageGuard::prepare(rig->link, noQuestion()), Readiness::Invalid);
+    QCOMPARE(rig->module().commands(CodeFlashRead).isEmpty(), !readSent);
+    QVERIFY(rig->module().commands(CodeErase).isEmpty());
+    QCOMPARE(rig->memories.programImage(), before);
+    QCOMPARE(wavetable(), voices);
+}
+
+void TestFlashImageGuard::questionNamesTheProgramsYesStores_data()
+{
+    QTest::addColumn<bool>("readBefore");
+    QTest::addColumn<QString>("programs");
+    QTest::newRow("start-up image") << false << "the initialised programs the editor started with";
+    QTest::newRow("read at an earlier connection")
+        << true << "the programs read from a module's flash at an earlier connection";
+}
+
+void TestFlashImageGuard::questionNamesTheProgramsYesStores()
+{
+    QFETCH(bool, readBefore);
+    QFETCH(QString, programs);
+
+    QByteArray held = editorBank;
+    if (readBefore) {
+        // Read from the module, then a new connection; the module's bank
+        // is erased since.
+        QVERIFY(rig->link.loadProgramsAndWavetableFromFlash());
+        FlashImageGuard::forgetReadImages();
+        held = moduleBank;
+    }
+    QCOMPARE(programsFlash(), held);
+    FlashImageGuard::markWavetableReplaced();
+    rig->memories.setProgramImage(QByteArray(Half, char(0xFF)) + moduleCatalogue);
+
+    QStringList questions;
+    const FlashImageGuard::Ask ask = [&](const QString &, const QString &text) {
+        questions << text;
+        return true;
+    };
+    QCOMPARE(FlashImageGuard::store(rig->link, ask), Result::Stored);
+    QCOMPARE(questions,
+             QStringList{"The module's program bank is erased or damaged.\nStore " + programs
+                         + " over it?\nThe programs the window shows are not stored: Programs > Save Programs "
+                           "stores them.\nPrograms > Load Factory Programs then restores the factory programs."});
+    // What the question named is what the module holds now.
+    QCOMPARE(BankImages::body(rig->memories.programImage().left(Half)), BankImages::body(held));
+    QCOMPARE(rig->memories.programImage(), programsFlash() + wavetable());
 }
 
 void TestFlashImageGuard::storeWithoutConnection()

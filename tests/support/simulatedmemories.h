@@ -19,7 +19,7 @@
 //       - address 0 with data installs a bank: the image goes to the next
 //         free place of the sound-bank area (from 0x800000, in 4 KB pages)
 //         and its name (image bytes 444..459) into the first free directory
-//         entry; with all 16 entries in use the start is refused, and so is
+//         entry (one without name and id, or erased: all 0xFF); with all 16 entries in use the start is refused, and so is
 //         an end without data;
 //       - address n (1..15) without data removes bank n: its image is erased
 //         and the entries above it move down one place, closing the gap;

@@ -54,10 +54,12 @@ uint32_t SimulatedMemories::soundbankImageAddress(int entry) const
 
 int SimulatedMemories::freeSoundbankEntry() const
 {
-    // Free: neither named nor marked installed by its id.
+    // Free: neither named nor marked installed by its id, or erased flash.
     for (int entry = 1; entry < SoundbankEntries; ++entry) {
         const QByteArray e = soundbankEntry(entry);
         if (soundbankEntryName(entry).isEmpty() && (e.at(0) == 0 || e.at(1) == 0))
+            return entry;
+        if (e == QByteArray(int(SoundbankEntrySize), char(0xFF)))
             return entry;
     }
     return -1;
@@ -69,7 +71,7 @@ uint32_t SimulatedMemories::nextSoundbankImageAddress() const
     uint32_t next = SoundbankArea;
     for (int entry = 1; entry < SoundbankEntries; ++entry) {
         const uint32_t start = soundbankImageAddress(entry);
-        if (start < SoundbankArea)
+        if (start < SoundbankArea || soundbankEntry(entry) == QByteArray(int(SoundbankEntrySize), char(0xFF)))
             continue;
         const uint32_t end = start + uint32_t(u16At(soundbankEntry(entry), 2)) * 1024;
         next = std::max(next, (end + SoundbankPage - 1) / SoundbankPage * SoundbankPage);
