@@ -397,11 +397,9 @@ void TestOddFiles::misreportingFiles_data()
         << "actionAddSoundbank" << false << Misreporting::Pagemap << sbk << true << QStringList{header};
     QTest::newRow(name("sound bank", Misreporting::Environ))
         << "actionAddSoundbank" << false << Misreporting::Environ << sbk << true << QStringList{header};
-    // Too short for the name: read as a name of zero bytes, which the empty
-    // entries of the directory hold.
+    // Too short for the name: no header to install from.
     QTest::newRow(name("sound bank", Misreporting::BankReportingNothing))
-        << "actionAddSoundbank" << false << Misreporting::BankReportingNothing << sbk << true
-        << QStringList{Warning + "Soundbank already installed"};
+        << "actionAddSoundbank" << false << Misreporting::BankReportingNothing << sbk << true << QStringList{header};
     QTest::newRow(name("sound bank", Misreporting::GrowsAfterCheck))
         << "actionAddSoundbank" << false << Misreporting::GrowsAfterCheck << sbk << true << QStringList{descriptor};
     QTest::newRow(name("sound bank", Misreporting::FifoAfterCheck))
