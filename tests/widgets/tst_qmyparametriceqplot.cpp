@@ -106,6 +106,8 @@ private slots:
     void handleGeometry();
     void cursorWithoutSelection();
     void cursorForSelectedBand();
+    void cursorGainNeverMinusZero_data();
+    void cursorGainNeverMinusZero();
 
     void strictContainment_data();
     void strictContainment();
@@ -473,6 +475,38 @@ void TestQMyParametricEqPlot::cursorWithoutSelection()
         QVERIFY(near(cursorLineOf(plot, l)->start->pixelPosition(), outside));
         QVERIFY(near(cursorLineOf(plot, l)->end->pixelPosition(), outside));
     }
+}
+
+void TestQMyParametricEqPlot::cursorGainNeverMinusZero_data()
+{
+    QTest::addColumn<double>("gain");
+    QTest::addColumn<QString>("shown");
+    // 8191 of the 14-bit gain over -24..24 dB, the equaliser's centre.
+    QTest::newRow("centre of the 14-bit gain") << (8191.0 / 16383.0 * 48.0 - 24.0) << "0.0";
+    QTest::newRow("-0.049") << -0.049 << "0.0";
+    QTest::newRow("negative zero") << -0.0 << "0.0";
+    QTest::newRow("+0.0015") << 0.0015 << "0.0";
+    QTest::newRow("-0.051 keeps its sign") << -0.051 << "-0.1";
+}
+
+// The cursor of a band whose gain rounds to zero reads "0.0 dB".
+void TestQMyParametricEqPlot::cursorGainNeverMinusZero()
+{
+    QFETCH(double, gain);
+    QFETCH(QString, shown);
+    QMyParametricEqPlot plot;
+    prepare(plot);
+    plot.setBandFrequency(1, 1000.0, false);
+    plot.setBandGain(1, 6.0, true);
+    plot.setBandFrequency(0, 100.0, true);
+    plot.setBandFrequency(2, 5000.0, true);
+    plot.setBandFrequency(3, 15000.0, true);
+    sendMouse(&plot, QEvent::MouseButtonPress, centreOf(plot, 1000.0, 6.0));
+    sendMouse(&plot, QEvent::MouseButtonRelease, centreOf(plot, 1000.0, 6.0));
+    QCOMPARE(cursorTextOf(plot)->text(), QStringLiteral("Gain: 6.0 dB\nFreq: 1000.0 Hz"));
+
+    plot.setBandGain(1, gain, true);
+    QCOMPARE(cursorTextOf(plot)->text(), QStringLiteral("Gain: %1 dB\nFreq: 1000.0 Hz").arg(shown));
 }
 
 void TestQMyParametricEqPlot::cursorForSelectedBand()
