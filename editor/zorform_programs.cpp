@@ -15,6 +15,7 @@
 #include <functional>
 #include <utility>
 
+#include "displaytext.h"
 #include "programs.h"
 #include "zorformui.h"
 
@@ -127,7 +128,8 @@ void ZorForm::updateProgramButtons()
         QAbstractButton *button = programButtonGroup.button(i);
         if (!button)
             continue;
-        const QString text = programName(uint16_t(i)) + QStringLiteral(" [%1]").arg(i);
+        // The name as written: an "&" in it is no shortcut.
+        const QString text = literalText(programName(uint16_t(i)) + QStringLiteral(" [%1]").arg(i));
         if (button->text() != text) {
             button->setText(text);
             renamed = true;
@@ -235,7 +237,8 @@ void ZorForm::fitProgramListWidth()
     const int clearance = MarkerGeometry.x() + MarkerGeometry.width() + MarkerGap;
     int buttonWidth = 0;
     for (QAbstractButton *button : programButtonGroup.buttons()) {
-        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        // Measured as drawn: "&&" shows as one "&".
+        const int text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
         buttonWidth = std::max({buttonWidth, button->sizeHint().width(), text + 2 * clearance});
     }
     // The area keeps the buttons' width inside its frame and beside its

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+QString literalText(const QString &name)
+{
+    QString text = name;
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QString numberText(double value, int decimals)
 {
     QString text = QString::number(value, 'f', decimals);
