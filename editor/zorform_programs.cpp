@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cstring>
@@ -123,7 +124,6 @@ QString markerStyleSheet(uint8_t colorByte)
 
 void ZorForm::updateProgramButtons()
 {
-    bool renamed = false;
     for (int i = 0; i < MAX_PROGRAMS; ++i) {
         QAbstractButton *button = programButtonGroup.button(i);
         if (!button)
@@ -132,7 +132,7 @@ void ZorForm::updateProgramButtons()
         const QString text = literalText(programName(uint16_t(i)) + QStringLiteral(" [%1]").arg(i));
         if (button->text() != text) {
             button->setText(text);
-            renamed = true;
+            programListWidthStale = true;
         }
         if (i == gCurrentProgramIdx) {
             button->blockSignals(true);
@@ -141,10 +141,10 @@ void ZorForm::updateProgramButtons()
         }
     }
     // Widths are measured again only when a text changed: a program switch
-    // relabels nothing.
-    if (renamed)
+    // relabels nothing. A name being typed keeps the list as wide as it is,
+    // so that the pages beside it stay in place until the name is committed.
+    if (programListWidthStale && !programNameInEdit)
         fitProgramListWidth();
-    showCurrentProgramInList();
 }
 
 void ZorForm::updateProgramLabels()
@@ -180,12 +180,22 @@ void ZorForm::onProgramNameTextChanged(QString text)
     // the stored bytes (a name that is not valid UTF-8, or one longer than
     // the field takes). Only a text other than the shown name is an edit.
     const QString shownName = decodedName(gCurrentProgram).left(ui->programLineEdit->maxLength());
-    if (gCurrentProgramIdx < MAX_PROGRAMS && text != shownName) {
+    const bool edit = gCurrentProgramIdx < MAX_PROGRAMS && text != shownName;
+    if (edit) {
         const QByteArray bytes = encodedName(text);
         std::memset(gCurrentProgram->name, 0, sizeof(gCurrentProgram->name));
         std::memcpy(gCurrentProgram->name, bytes.constData(), size_t(bytes.size()));
     }
+    const QScopedValueRollback<bool> typing(programNameInEdit, edit);
     updateProgramButtons();
+}
+
+void ZorForm::onProgramNameEditingFinished()
+{
+    // The name is committed (Return, or the field left): the list takes the
+    // width the new name needs.
+    if (programListWidthStale)
+        fitProgramListWidth();
 }
 
 void ZorForm::setupProgramButtons()
@@ -205,8 +215,18 @@ void ZorForm::setupProgramButtons()
 
     createProgramMarkerLabels();
     fitProgramListWidth();
-    // Shown or resized, the list brings the current program into sight.
-    new ResizeWatcher(ui->programsScrollArea->viewport(), [this] { showCurrentProgramInList(); });
+    // The current program comes into sight when the list is first shown and
+    // stays in sight through the window's resizes, until the user scrolls
+    // the list: from then on the list stays where the user put it, until the
+    // next request (a click, a program change from the module, a load).
+    new ResizeWatcher(ui->programsScrollArea->viewport(), [this] {
+        if (programListFollowsCurrent)
+            scrollToCurrentProgram();
+    });
+    // Every scroll of the user's (wheel, scroll bar, keys) is an action of
+    // the scroll bar; the list's own scrolls set its value.
+    connect(ui->programsScrollArea->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { programListFollowsCurrent = false; });
 
     voiceButtonGroup.addButton(ui->voice1Button, 0);
     voiceButtonGroup.addButton(ui->voice2Button, 1);
@@ -246,9 +266,16 @@ void ZorForm::fitProgramListWidth()
     QScrollArea *area = ui->programsScrollArea;
     const int width = buttonWidth + 2 * area->frameWidth() + area->verticalScrollBar()->sizeHint().width();
     area->setMinimumWidth(std::max(ProgramListMinimumWidth, width));
+    programListWidthStale = false;
 }
 
 void ZorForm::showCurrentProgramInList()
+{
+    programListFollowsCurrent = true;
+    scrollToCurrentProgram();
+}
+
+void ZorForm::scrollToCurrentProgram()
 {
     QAbstractButton *button = programButtonGroup.button(gCurrentProgramIdx);
     if (!button)
