@@ -206,6 +206,9 @@ void ZorForm::setupProgramButtons()
     for (int i = 0; i < MAX_PROGRAMS; ++i) {
         auto *button = new QPushButton(QStringLiteral("Program %1").arg(i));
         button->setCheckable(true);
+        // As wide as the list: the list's width is fitted to the names, so a
+        // name being typed widens neither the list nor the other buttons.
+        button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
         if (i == 0)
             button->setChecked(true);
         programButtonGroup.addButton(button, i);

@@ -372,6 +372,7 @@ void TestProgramListView::pagesStayWhileANameIsTyped()
     const auto pagesPlace = [&] { return QRect(pages->mapTo(&f->window(), QPoint(0, 0)), pages->size()); };
     const QRect pagesBefore = pagesPlace();
     const int listBefore = area()->width();
+    const QRect neighbourBefore = button(4)->geometry();
 
     QLineEdit *field = f->form().programLineEdit;
     field->setFocus();
@@ -387,6 +388,8 @@ void TestProgramListView::pagesStayWhileANameIsTyped()
         QVERIFY2(area()->width() == listBefore,
                  qPrintable(state + QStringLiteral(": list %1 -> %2").arg(listBefore).arg(area()->width())));
         QVERIFY2(pagesPlace() == pagesBefore, qPrintable(state));
+        // The other buttons keep their place and width.
+        QVERIFY2(button(4)->geometry() == neighbourBefore, qPrintable(state));
     }
     shoot(QStringLiteral("6-typed"));
 
