@@ -118,12 +118,7 @@ void TestProgramListView::init()
     QVERIFY(dir->isValid());
     f = std::make_unique<WindowFixture>(4096);
     // The module holds a bank of its own, which a load of a bank replaces.
-    const QByteArray moduleBank = bank("Module", 1);
-    f->memories().setProgramImage(moduleBank + catalogue("ModVoice", 4, 5));
-    f->memories().programRam() = moduleBank;
-    FlashImageGuard::reset();
-    QVERIFY(f->link().loadProgramsAndWavetableFromFlash());
-    f->clearSent();
+    QVERIFY(f->readModuleBank());
 }
 
 void TestProgramListView::cleanup()

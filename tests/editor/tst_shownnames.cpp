@@ -141,6 +141,7 @@ private:
         return qobject_cast<QPushButton *>(f->form().programsScrollAreaWidgetContents->layout()->itemAt(i)->widget());
     }
     int programNamed(const QString &name) const;
+    void showProgramOfAmpersandVoices();
     void show();
     void shoot(const QString &name);
 };
@@ -156,12 +157,7 @@ void TestShownNames::init()
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
     f = std::make_unique<WindowFixture>(4096);
-    const QByteArray moduleBank = bank("Module", 1);
-    f->memories().setProgramImage(moduleBank + catalogue("ModVoice", 4, 5));
-    f->memories().programRam() = moduleBank;
-    FlashImageGuard::reset();
-    QVERIFY(f->link().loadProgramsAndWavetableFromFlash());
-    f->clearSent();
+    QVERIFY(f->readModuleBank());
 }
 
 void TestShownNames::cleanup()
@@ -180,6 +176,26 @@ int TestShownNames::programNamed(const QString &name) const
             return i;
     }
     return -1;
+}
+
+// The catalogue with the "&" names, and program 0 current with part n on
+// voice n of their family, shown.
+void TestShownNames::showProgramOfAmpersandVoices()
+{
+    setWavetable(ampersandCatalogue());
+    QByteArray image = bank("Parts", 3);
+    for (int part = 0; part < 3; ++part) {
+        const int at = 19 + 4 * part;  // family, voice, bank, program change
+        image[at] = char(AmpersandFamily);
+        image[at + 1] = char(part);
+        image[at + 2] = 1;
+        image[at + 3] = char(part);
+    }
+    storeChecksum(image);
+    setPrograms(image);
+    setCurrentProgram(0);
+    f->window().updateAll();
+    show();
 }
 
 void TestShownNames::show()
@@ -291,20 +307,7 @@ void TestShownNames::typedNameOnProgramButton()
 // The three part buttons of the Edit page show the voices' names.
 void TestShownNames::voiceNamesOnPartButtons()
 {
-    setWavetable(ampersandCatalogue());
-    QByteArray image = bank("Parts", 3);
-    for (int part = 0; part < 3; ++part) {
-        const int at = 19 + 4 * part;  // family, voice, bank, program change
-        image[at] = char(AmpersandFamily);
-        image[at + 1] = char(part);
-        image[at + 2] = 1;
-        image[at + 3] = char(part);
-    }
-    storeChecksum(image);
-    setPrograms(image);
-    setCurrentProgram(0);
-    f->window().updateAll();
-    show();
+    showProgramOfAmpersandVoices();
     if (QTest::currentTestFailed())
         return;
     QPushButton *const buttons[] = {f->form().voice1Button, f->form().voice2Button, f->form().voice3Button};
@@ -320,18 +323,8 @@ void TestShownNames::voiceNamesOnPartButtons()
 // sound bank's name in its information.
 void TestShownNames::namesInTheVoiceChooser()
 {
-    setWavetable(ampersandCatalogue());
     setDirectoryEntry(0, DirectoryNames[2]);
-    QByteArray image = bank("Parts", 3);
-    image[19] = char(AmpersandFamily);
-    image[20] = 1;
-    image[21] = 1;
-    image[22] = 1;
-    storeChecksum(image);
-    setPrograms(image);
-    setCurrentProgram(0);
-    f->window().updateAll();
-    show();
+    showProgramOfAmpersandVoices();
     if (QTest::currentTestFailed())
         return;
 

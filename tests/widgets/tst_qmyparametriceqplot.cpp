@@ -129,11 +129,25 @@ private slots:
 private:
     // A shown plot with four bands and visible handles, laid out.
     void prepare(QMyParametricEqPlot &plot, int count = 4, bool handles = true);
+    // A prepared plot with its bands at 100, 1000 (6 dB), 5000 and 15000 Hz,
+    // band 1 pressed at its centre.
+    void pressSecondBand(QMyParametricEqPlot &plot);
 };
 
 void TestQMyParametricEqPlot::initTestCase()
 {
     qRegisterMetaType<QMyParametricEq::Type>("QMyParametricEq::Type");
+}
+
+void TestQMyParametricEqPlot::pressSecondBand(QMyParametricEqPlot &plot)
+{
+    prepare(plot);
+    plot.setBandFrequency(1, 1000.0, false);
+    plot.setBandGain(1, 6.0, true);
+    plot.setBandFrequency(0, 100.0, true);
+    plot.setBandFrequency(2, 5000.0, true);
+    plot.setBandFrequency(3, 15000.0, true);
+    sendMouse(&plot, QEvent::MouseButtonPress, centreOf(plot, 1000.0, 6.0));
 }
 
 void TestQMyParametricEqPlot::prepare(QMyParametricEqPlot &plot, int count, bool handles)
@@ -495,13 +509,7 @@ void TestQMyParametricEqPlot::cursorGainNeverMinusZero()
     QFETCH(double, gain);
     QFETCH(QString, shown);
     QMyParametricEqPlot plot;
-    prepare(plot);
-    plot.setBandFrequency(1, 1000.0, false);
-    plot.setBandGain(1, 6.0, true);
-    plot.setBandFrequency(0, 100.0, true);
-    plot.setBandFrequency(2, 5000.0, true);
-    plot.setBandFrequency(3, 15000.0, true);
-    sendMouse(&plot, QEvent::MouseButtonPress, centreOf(plot, 1000.0, 6.0));
+    pressSecondBand(plot);
     sendMouse(&plot, QEvent::MouseButtonRelease, centreOf(plot, 1000.0, 6.0));
     QCOMPARE(cursorTextOf(plot)->text(), QStringLiteral("Gain: 6.0 dB\nFreq: 1000.0 Hz"));
 
@@ -512,14 +520,7 @@ void TestQMyParametricEqPlot::cursorGainNeverMinusZero()
 void TestQMyParametricEqPlot::cursorForSelectedBand()
 {
     QMyParametricEqPlot plot;
-    prepare(plot);
-    plot.setBandFrequency(1, 1000.0, false);
-    plot.setBandGain(1, 6.0, true);
-    plot.setBandFrequency(0, 100.0, true);
-    plot.setBandFrequency(2, 5000.0, true);
-    plot.setBandFrequency(3, 15000.0, true);
-
-    sendMouse(&plot, QEvent::MouseButtonPress, centreOf(plot, 1000.0, 6.0));
+    pressSecondBand(plot);
     QCPItemText *text = cursorTextOf(plot);
     QCOMPARE(text->text(), QStringLiteral("Gain: 6.0 dB\nFreq: 1000.0 Hz"));
 
