@@ -109,6 +109,7 @@ ZorForm::ZorForm(QWidget *parent, UserPrompts *prompts)
     connect(ui->actionClearDefaultProgram, &QAction::triggered, this, &ZorForm::clearDefaultProgram);
     connect(ui->actionAbout, &QAction::triggered, this, &ZorForm::about);
     connect(ui->programLineEdit, &QLineEdit::textChanged, this, &ZorForm::onProgramNameTextChanged);
+    connect(ui->programLineEdit, &QLineEdit::editingFinished, this, &ZorForm::onProgramNameEditingFinished);
     connect(ui->actionAddSoundbank, &QAction::triggered, this, &ZorForm::addSoundbank);
     connect(ui->actionRemoveSoundbank, &QAction::triggered, this, &ZorForm::removeSelectedSoundbank);
     connect(ui->actionGetDirectory, &QAction::triggered, this, &ZorForm::reloadSoundbankDir);

@@ -208,6 +208,7 @@ public slots:
 
 private slots:
     void onProgramNameTextChanged(QString text);
+    void onProgramNameEditingFinished();
 
 private:
     void setupProgramButtons();
@@ -215,10 +216,23 @@ private:
     // The list as wide as its buttons need for their whole texts beside
     // their markers.
     void fitProgramListWidth();
-    // Scrolls the list until the current program's button is in sight.
+    // Brings the current program's button into sight, and keeps it there
+    // through resizes until the user scrolls the list. For a click, a
+    // program change from the module and a load (the start-up does the same
+    // when the list is first shown).
     void showCurrentProgramInList();
+    // Scrolls the list until the current program's button is in sight, when
+    // the list is.
+    void scrollToCurrentProgram();
 
     // (members of this section)
+    // A name is being typed into the name field (its change in hand).
+    bool programNameInEdit = false;
+    // A button's text changed since the list's width was last fitted.
+    bool programListWidthStale = false;
+    // The list keeps the current program in sight when it is shown or
+    // resized: from the start-up or the last request until the user scrolls.
+    bool programListFollowsCurrent = true;
 
     // ---------------------------------------------------------------------
     // zorform_combos.cpp: combo-box tables and edits

@@ -178,6 +178,7 @@ ZorForm::BankAcceptance ZorForm::acceptBank(const QByteArray &data)
     // edits do not go into a bank other than the one on the pages.
     busy.release();
     updateAll();
+    showCurrentProgramInList();
     prompts().warning(this, WarningTitle, QStringLiteral("Programs loaded but not stored to the module"));
     return BankAcceptance::NotStored;
 }
@@ -226,8 +227,10 @@ void ZorForm::loadFactoryPrograms()
     const QByteArray data = readBankFile(FactoryBank);
     if (data.isNull())
         return;
-    if (acceptBank(data) == BankAcceptance::Stored)
+    if (acceptBank(data) == BankAcceptance::Stored) {
         updateAll();
+        showCurrentProgramInList();
+    }
 }
 
 void ZorForm::loadProgramsFromDisk()
@@ -242,6 +245,7 @@ void ZorForm::loadProgramsFromDisk()
         return;
     prompts().information(this, InfoTitle, QStringLiteral("Success"));
     updateAll();
+    showCurrentProgramInList();
 }
 
 void ZorForm::saveProgramsToDisk()
@@ -282,6 +286,7 @@ void ZorForm::loadProgramsFromModule()
         return;
     }
     updateAll();
+    showCurrentProgramInList();
     busy.release();
     prompts().information(this, InfoTitle, QStringLiteral("Programs loaded"));
 }
@@ -290,12 +295,14 @@ void ZorForm::loadProgramsFromModuleFlash()
 {
     runDebugCommand(this, &QMidiUtils::loadProgramsAndWavetableFromFlash, QStringLiteral("Programs loaded"),
                     QStringLiteral("Cannot load programs from Flash memory"));
+    showCurrentProgramInList();
 }
 
 void ZorForm::loadProgramsFromModuleRam()
 {
     runDebugCommand(this, &QMidiUtils::loadProgramsFromRam, QStringLiteral("Programs loaded"),
                     QStringLiteral("Cannot load programs from RAM memory"));
+    showCurrentProgramInList();
 }
 
 void ZorForm::copyProgramsFromFlashToRam()

@@ -93,6 +93,7 @@ void ZorForm::connectToModule(QString midiInPort, QString midiOutPort, bool info
     qDebug() << "gSerialString" << gSerialString;
 
     updateAll();
+    showCurrentProgramInList();
     step(QStringLiteral("Connection succesful"), 6);
     if (infoBoxes)
         prompts().information(this, QStringLiteral("Info"), QStringLiteral("Connection succesful"));

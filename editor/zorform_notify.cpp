@@ -117,6 +117,7 @@ void ZorForm::onProgramChangeNotify(QByteArray data)
     if (channel == ProgramSelectChannel) {
         setCurrentProgram(program);
         updateAll();
+        showCurrentProgramInList();
     } else if (channel >= FirstPartChannel) {
         const uint8_t part = channel - FirstPartChannel;
         gCurrentProgram->partVoice[part].pch = program;

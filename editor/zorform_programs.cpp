@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <utility>
 
+#include "displaytext.h"
 #include "programs.h"
 #include "zorformui.h"
 
@@ -122,15 +124,15 @@ QString markerStyleSheet(uint8_t colorByte)
 
 void ZorForm::updateProgramButtons()
 {
-    bool renamed = false;
     for (int i = 0; i < MAX_PROGRAMS; ++i) {
         QAbstractButton *button = programButtonGroup.button(i);
         if (!button)
             continue;
-        const QString text = programName(uint16_t(i)) + QStringLiteral(" [%1]").arg(i);
+        // The name as written: an "&" in it is no shortcut.
+        const QString text = literalText(programName(uint16_t(i)) + QStringLiteral(" [%1]").arg(i));
         if (button->text() != text) {
             button->setText(text);
-            renamed = true;
+            programListWidthStale = true;
         }
         if (i == gCurrentProgramIdx) {
             button->blockSignals(true);
@@ -139,10 +141,10 @@ void ZorForm::updateProgramButtons()
         }
     }
     // Widths are measured again only when a text changed: a program switch
-    // relabels nothing.
-    if (renamed)
+    // relabels nothing. A name being typed keeps the list as wide as it is,
+    // so that the pages beside it stay in place until the name is committed.
+    if (programListWidthStale && !programNameInEdit)
         fitProgramListWidth();
-    showCurrentProgramInList();
 }
 
 void ZorForm::updateProgramLabels()
@@ -178,12 +180,22 @@ void ZorForm::onProgramNameTextChanged(QString text)
     // the stored bytes (a name that is not valid UTF-8, or one longer than
     // the field takes). Only a text other than the shown name is an edit.
     const QString shownName = decodedName(gCurrentProgram).left(ui->programLineEdit->maxLength());
-    if (gCurrentProgramIdx < MAX_PROGRAMS && text != shownName) {
+    const bool edit = gCurrentProgramIdx < MAX_PROGRAMS && text != shownName;
+    if (edit) {
         const QByteArray bytes = encodedName(text);
         std::memset(gCurrentProgram->name, 0, sizeof(gCurrentProgram->name));
         std::memcpy(gCurrentProgram->name, bytes.constData(), size_t(bytes.size()));
     }
+    const QScopedValueRollback<bool> typing(programNameInEdit, edit);
     updateProgramButtons();
+}
+
+void ZorForm::onProgramNameEditingFinished()
+{
+    // The name is committed (Return, or the field left): the list takes the
+    // width the new name needs.
+    if (programListWidthStale)
+        fitProgramListWidth();
 }
 
 void ZorForm::setupProgramButtons()
@@ -194,6 +206,9 @@ void ZorForm::setupProgramButtons()
     for (int i = 0; i < MAX_PROGRAMS; ++i) {
         auto *button = new QPushButton(QStringLiteral("Program %1").arg(i));
         button->setCheckable(true);
+        // As wide as the list: the list's width is fitted to the names, so a
+        // name being typed widens neither the list nor the other buttons.
+        button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
         if (i == 0)
             button->setChecked(true);
         programButtonGroup.addButton(button, i);
@@ -203,8 +218,18 @@ void ZorForm::setupProgramButtons()
 
     createProgramMarkerLabels();
     fitProgramListWidth();
-    // Shown or resized, the list brings the current program into sight.
-    new ResizeWatcher(ui->programsScrollArea->viewport(), [this] { showCurrentProgramInList(); });
+    // The current program comes into sight when the list is first shown and
+    // stays in sight through the window's resizes, until the user scrolls
+    // the list: from then on the list stays where the user put it, until the
+    // next request (a click, a program change from the module, a load).
+    new ResizeWatcher(ui->programsScrollArea->viewport(), [this] {
+        if (programListFollowsCurrent)
+            scrollToCurrentProgram();
+    });
+    // Every scroll of the user's (wheel, scroll bar, keys) is an action of
+    // the scroll bar; the list's own scrolls set its value.
+    connect(ui->programsScrollArea->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { programListFollowsCurrent = false; });
 
     voiceButtonGroup.addButton(ui->voice1Button, 0);
     voiceButtonGroup.addButton(ui->voice2Button, 1);
@@ -235,7 +260,8 @@ void ZorForm::fitProgramListWidth()
     const int clearance = MarkerGeometry.x() + MarkerGeometry.width() + MarkerGap;
     int buttonWidth = 0;
     for (QAbstractButton *button : programButtonGroup.buttons()) {
-        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        // Measured as drawn: "&&" shows as one "&".
+        const int text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
         buttonWidth = std::max({buttonWidth, button->sizeHint().width(), text + 2 * clearance});
     }
     // The area keeps the buttons' width inside its frame and beside its
@@ -243,9 +269,16 @@ void ZorForm::fitProgramListWidth()
     QScrollArea *area = ui->programsScrollArea;
     const int width = buttonWidth + 2 * area->frameWidth() + area->verticalScrollBar()->sizeHint().width();
     area->setMinimumWidth(std::max(ProgramListMinimumWidth, width));
+    programListWidthStale = false;
 }
 
 void ZorForm::showCurrentProgramInList()
+{
+    programListFollowsCurrent = true;
+    scrollToCurrentProgram();
+}
+
+void ZorForm::scrollToCurrentProgram()
 {
     QAbstractButton *button = programButtonGroup.button(gCurrentProgramIdx);
     if (!button)

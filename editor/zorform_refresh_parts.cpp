@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QProgressDialog>
 
+#include "displaytext.h"
 #include "programs.h"
 #include "qmyadsrplot.h"
 #include "qmykeyboard.h"
@@ -335,7 +336,7 @@ void ZorForm::updateVoiceName(uint8_t part)
     const uint16_t idx = findVoiceIndex(family, byteAt(PartFamily + 4 * part + 2),
                                         byteAt(PartFamily + 4 * part + 3));
     if (QAbstractButton *button = voiceButtonGroup.button(part))
-        refresh::setText(button, voiceName(family, idx));
+        refresh::setText(button, literalText(voiceName(family, idx)));
 }
 
 void ZorForm::updateVoiceNames()

@@ -1,5 +1,7 @@
 #include "qmydial.h"
 
+#include "displaytext.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -78,7 +80,7 @@ void QMyDial::setValueColor(QColor color, bool update)
 
 QString QMyDial::indicatorText()
 {
-    return QString::number(displayedValue(), 'f', m_displayedDecimals ? 1 : 0) + m_suffix;
+    return numberText(displayedValue(), m_displayedDecimals ? 1 : 0) + m_suffix;
 }
 
 void QMyDial::computeGeometry()

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include "displaytext.h"
+
 namespace {
 
 const double CurveMinFrequency = 20.0;
@@ -358,7 +360,7 @@ void QMyParametricEqPlot::updateCursor()
     cursorHLine->end->setPixelPosition(QPointF(xAxis->coordToPixel(xAxis->range().lower), py));
 
     cursorText->setText(tr("Gain: %1 dB\nFreq: %2 Hz")
-                            .arg(eq->gain, 0, 'f', 1)
+                            .arg(numberText(eq->gain, 1))
                             .arg(eq->frequency, 0, 'f', 1));
     cursorText->position->setPixelPosition(QPointF(px + HandleRadius, py - HandleRadius));
 }

@@ -1,6 +1,7 @@
 #include "gmform.h"
 #include "ui_gmform.h"
 
+#include "displaytext.h"
 #include "gmchannel.h"
 #include "modulecommands.h"
 #include "programs.h"
@@ -271,7 +272,7 @@ void GmForm::updateVoiceButton(uint8_t channel)
         QString text = voiceName(record.family, idx);
         if (record.flags & TGmChannel::Drum)
             text += QStringLiteral(" [D]");
-        button->setText(text);
+        button->setText(literalText(text));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "voicedialog.h"
 #include "ui_voicedialog.h"
 
+#include "displaytext.h"
 #include "programs.h"
 #include "wavetable.h"
 
@@ -41,6 +42,8 @@ VoiceDialog::VoiceDialog(QWidget *parent, uint8_t part, uint8_t family, uint8_t 
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // The sound bank's name from the module's directory, as written.
+    ui->sbkNameLabel->setTextFormat(Qt::PlainText);
     // Every opening builds a new chooser; nobody keeps it once it is closed.
     setAttribute(Qt::WA_DeleteOnClose);
     updateTitle(voice);
@@ -98,7 +101,7 @@ void VoiceDialog::updateFamilyButtons()
 {
     for (QAbstractButton *button : familyGroup.buttons()) {
         const int i = familyGroup.id(button);
-        button->setText(familyName(uint8_t(i)));
+        button->setText(literalText(familyName(uint8_t(i))));
         button->setVisible(i < GM_FAMILIES);
         if (i == family)
             button->setChecked(true);
@@ -111,7 +114,7 @@ void VoiceDialog::updateVoiceButtons()
     for (QAbstractButton *button : voiceGroup.buttons()) {
         const int i = voiceGroup.id(button);
         if (i < count) {
-            button->setText(voiceName(family, uint16_t(i)));
+            button->setText(literalText(voiceName(family, uint16_t(i))));
             button->show();
             if (i == voice)
                 button->setChecked(true);

@@ -3,7 +3,8 @@
 // beside its colour marker, and the current program is in sight after the
 // start-up, a click at the edge of the list, a program change reported by
 // the module and the load of a bank, at the window's first size and on a
-// larger screen.
+// larger screen. A name being typed moves nothing until it is committed, and
+// the window's resizes leave the list where the user scrolled it.
 //
 // With ZOR_TEST_SHOTS set to a folder, each state is saved there as a
 // picture of the window, for looking at.
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -79,6 +81,9 @@ private slots:
     void wideNamesInSight_data();
     void wideNamesInSight();
     void listWidensWithALoadedBank();
+    void pagesStayWhileANameIsTyped_data();
+    void pagesStayWhileANameIsTyped();
+    void resizeLeavesTheListWhereTheUserPutIt();
 
 private:
     std::unique_ptr<WindowFixture> f;
@@ -113,12 +118,7 @@ void TestProgramListView::init()
     QVERIFY(dir->isValid());
     f = std::make_unique<WindowFixture>(4096);
     // The module holds a bank of its own, which a load of a bank replaces.
-    const QByteArray moduleBank = bank("Module", 1);
-    f->memories().setProgramImage(moduleBank + catalogue("ModVoice", 4, 5));
-    f->memories().programRam() = moduleBank;
-    FlashImageGuard::reset();
-    QVERIFY(f->link().loadProgramsAndWavetableFromFlash());
-    f->clearSent();
+    QVERIFY(f->readModuleBank());
 }
 
 void TestProgramListView::cleanup()
@@ -338,6 +338,98 @@ void TestProgramListView::listWidensWithALoadedBank()
     shoot(QStringLiteral("5-widened"));
     QVERIFY2(area()->width() > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(area()->width())));
     checkShown(90, QStringLiteral("wide names"));
+}
+
+void TestProgramListView::pagesStayWhileANameIsTyped_data()
+{
+    QTest::addColumn<int>("commitKey");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Tab, the field left") << int(Qt::Key_Tab);
+}
+
+// A longer name typed into the name field: the button shows each keystroke,
+// the list and the pages beside it stay where they are until the name is
+// committed, then the list takes the width the name needs.
+void TestProgramListView::pagesStayWhileANameIsTyped()
+{
+    QFETCH(int, commitKey);
+    size = QStringLiteral("1286x772");
+    initAllPrograms();
+    setCurrentProgram(5);
+    f->window().updateAll();
+    show(QSize(1286, 772));
+    if (QTest::currentTestFailed())
+        return;
+    f->window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->window()));
+
+    QWidget *pages = f->form().centralTabWidget;
+    const auto pagesPlace = [&] { return QRect(pages->mapTo(&f->window(), QPoint(0, 0)), pages->size()); };
+    const QRect pagesBefore = pagesPlace();
+    const int listBefore = area()->width();
+    const QRect neighbourBefore = button(4)->geometry();
+
+    QLineEdit *field = f->form().programLineEdit;
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    field->selectAll();
+    const QString typed(15, QLatin1Char('W'));
+    for (int i = 0; i < typed.size(); ++i) {
+        QTest::keyClick(field, typed.at(i).toLatin1());
+        WindowFixture::settle();
+        const QString state = QStringLiteral("after %1 letters").arg(i + 1);
+        QCOMPARE(field->text(), typed.left(i + 1));
+        QCOMPARE(button(5)->text(), typed.left(i + 1) + QStringLiteral(" [5]"));
+        QVERIFY2(area()->width() == listBefore,
+                 qPrintable(state + QStringLiteral(": list %1 -> %2").arg(listBefore).arg(area()->width())));
+        QVERIFY2(pagesPlace() == pagesBefore, qPrintable(state));
+        // The other buttons keep their place and width.
+        QVERIFY2(button(4)->geometry() == neighbourBefore, qPrintable(state));
+    }
+    shoot(QStringLiteral("6-typed"));
+
+    QTest::keyClick(field, Qt::Key(commitKey));
+    WindowFixture::settle();
+    QVERIFY(!field->hasFocus() || commitKey == Qt::Key_Return);
+    shoot(QStringLiteral("7-committed"));
+    QVERIFY2(area()->width() > listBefore, qPrintable(QStringLiteral("%1 -> %2").arg(listBefore).arg(area()->width())));
+    QVERIFY(pagesPlace() != pagesBefore);
+    checkShown(5, QStringLiteral("committed"));
+}
+
+// The user scrolls the list away from the current program; resizes of the
+// window leave it there.
+void TestProgramListView::resizeLeavesTheListWhereTheUserPutIt()
+{
+    size = QStringLiteral("1286x772");
+    setPrograms(wideBank(0));
+    setCurrentProgram(100);
+    f->window().updateAll();
+    show(QSize(1286, 772));
+    if (QTest::currentTestFailed())
+        return;
+    checkShown(100, QStringLiteral("start-up"));
+    if (QTest::currentTestFailed())
+        return;
+
+    // The user drags the list's scroll bar.
+    for (const int listAt : {0, bar()->maximum() / 3}) {
+        bar()->setSliderPosition(listAt);
+        WindowFixture::settle();
+        QCOMPARE(bar()->value(), listAt);
+        for (const QSize windowSize : {QSize(1400, 900), QSize(1200, 740), QSize(1286, 772)}) {
+            f->window().resize(windowSize);
+            WindowFixture::settle();
+            QCOMPARE(f->window().size(), windowSize);
+            QVERIFY2(bar()->value() == listAt,
+                     qPrintable(QStringLiteral("%1x%2: list at %3, left at %4")
+                                    .arg(windowSize.width())
+                                    .arg(windowSize.height())
+                                    .arg(bar()->value())
+                                    .arg(listAt)));
+        }
+    }
+    shoot(QStringLiteral("8-resized"));
 }
 
 QTEST_MAIN(TestProgramListView)

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "bankimages.h"
+#include "flashimageguard.h"
 #include "startup.h"
 #include "zorformui.h"
 
@@ -28,6 +30,17 @@ QList<SimulatedModule::Command> WindowFixture::sent() const
 void WindowFixture::clearSent()
 {
     rig.module().clearLog();
+}
+
+bool WindowFixture::readModuleBank()
+{
+    const QByteArray moduleBank = BankImages::bank("Module", 1);
+    memories().setProgramImage(moduleBank + BankImages::catalogue("ModVoice", 4, 5));
+    memories().programRam() = moduleBank;
+    FlashImageGuard::reset();
+    const bool read = link().loadProgramsAndWavetableFromFlash();
+    clearSent();
+    return read;
 }
 
 void WindowFixture::settle(int rounds)

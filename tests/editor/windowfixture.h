@@ -40,6 +40,12 @@ public:
     // Lets queued deliveries (the module's answers, notifications) run.
     static void settle(int rounds = 5);
 
+    // The module holds a bank ("Module ...") and a catalogue of its own,
+    // which the editor reads as at start-up; the guard of the flash images
+    // starts afresh and the module's log is cleared. False when the read
+    // failed.
+    bool readModuleBank();
+
     PrivateSettings settings;
     ScriptedPrompts prompts;
     MemoryRig rig;

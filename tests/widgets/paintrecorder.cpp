@@ -105,9 +105,12 @@ public:
     {
         ops.append(current(PaintOp::Other));
     }
-    void drawTextItem(const QPointF &, const QTextItem &) override
+    void drawTextItem(const QPointF &, const QTextItem &item) override
     {
-        ops.append(current(PaintOp::Other));
+        PaintOp op = current(PaintOp::Text);
+        op.text = item.text();
+        op.underlined = item.font().underline() || item.renderFlags().testFlag(QTextItem::Underline);
+        ops.append(op);
     }
 
     QList<PaintOp> ops;
@@ -167,6 +170,16 @@ QList<PaintOp> PaintRecorder::record(QWidget *widget)
     PaintRecorder recorder(widget->size());
     widget->render(&recorder, QPoint(), QRegion(), QWidget::RenderFlags());
     return recorder.ops();
+}
+
+QList<PaintOp> PaintRecorder::texts(QWidget *widget)
+{
+    QList<PaintOp> result;
+    for (const PaintOp &op : record(widget)) {
+        if (op.kind == PaintOp::Text)
+            result.append(op);
+    }
+    return result;
 }
 
 int PaintRecorder::metric(PaintDeviceMetric metric) const

@@ -12,6 +12,7 @@
 #include <QPen>
 #include <QPolygonF>
 #include <QRectF>
+#include <QString>
 #include <QTransform>
 
 #include <memory>
@@ -21,7 +22,7 @@ class QWidget;
 // One drawing call as a widget's paint event issued it, in widget coordinates.
 struct PaintOp
 {
-    enum Kind { Rect, Line, Ellipse, Polyline, Polygon, Path, Points, Other };
+    enum Kind { Rect, Line, Ellipse, Polyline, Polygon, Path, Points, Text, Other };
 
     Kind kind = Other;
     QPen pen;
@@ -31,6 +32,8 @@ struct PaintOp
     QLineF line;          // Line
     QPolygonF points;     // Polyline, Polygon, Points; the element points of a Path
     QPainterPath path;    // Path
+    QString text;         // Text: the characters of the run as drawn
+    bool underlined = false;  // Text: the run is underlined (a shortcut's mark)
 };
 
 class RecordingPaintEngine;
@@ -50,6 +53,8 @@ public:
 
     // Renders the widget (without its window background) into a new recorder.
     static QList<PaintOp> record(QWidget *widget);
+    // The texts the widget and its children draw, each run as one Text op.
+    static QList<PaintOp> texts(QWidget *widget);
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

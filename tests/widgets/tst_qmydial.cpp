@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "paintrecorder.h"
 #include "qmydial.h"
 #include "sliderprobes.h"
 
@@ -66,6 +67,8 @@ private slots:
 
     void indicatorText_data();
     void indicatorText();
+    void noMinusZero_data();
+    void noMinusZero();
 
     void drag_data();
     void drag();
@@ -149,7 +152,7 @@ void TestQMyDial::settersRepaint()
     QMyDial dial;
     dial.resize(60, 60);
     QVERIFY(showAndSettle(&dial));
-    PaintCounter paints(&dial);
+    SliderProbes::PaintCounter paints(&dial);
 
     dial.setMode(QMyDial::Normal); // unchanged, still repaints
     QVERIFY(repainted(paints));
@@ -245,6 +248,51 @@ void TestQMyDial::indicatorText()
     dial.setSuffix(QStringLiteral("\nms"));
     dial.setValue(value);
     QCOMPARE(dial.indicatorText(), text);
+}
+
+void TestQMyDial::noMinusZero_data()
+{
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<double>("shownMinimum");
+    QTest::addColumn<double>("shownMaximum");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+
+    // The equaliser's gain: 14 bits over -24..24 dB.
+    QTest::newRow("gain at the centre, 8191 (-0.0015)") << 0 << 16383 << -24.0 << 24.0 << 1 << 8191 << "0.0";
+    QTest::newRow("gain at 8192 (+0.0015)") << 0 << 16383 << -24.0 << 24.0 << 1 << 8192 << "0.0";
+    QTest::newRow("gain at 8175 (-0.049)") << 0 << 16383 << -24.0 << 24.0 << 1 << 8175 << "0.0";
+    QTest::newRow("gain at 8174 (-0.052) keeps its sign") << 0 << 16383 << -24.0 << 24.0 << 1 << 8174 << "-0.1";
+    QTest::newRow("gain at the bottom") << 0 << 16383 << -24.0 << 24.0 << 1 << 0 << "-24.0";
+    // No decimals: a value just below zero.
+    QTest::newRow("no decimals, 63 of 0..127 over -1..1 (-0.008)") << 0 << 127 << -1.0 << 1.0 << 0 << 63 << "0";
+    QTest::newRow("no decimals, at the bottom") << 0 << 127 << -1.0 << 1.0 << 0 << 0 << "-1";
+    QTest::newRow("centred -64..63 at 0") << -64 << 63 << -64.0 << 63.0 << 0 << 0 << "0";
+    QTest::newRow("centred -48..48 at 0") << -48 << 48 << -48.0 << 48.0 << 0 << 0 << "0";
+}
+
+// A value that rounds to zero shows as zero, in the text and as drawn.
+void TestQMyDial::noMinusZero()
+{
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(double, shownMinimum);
+    QFETCH(double, shownMaximum);
+    QFETCH(int, decimals);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+
+    auto dial = makeDial(minimum, maximum, value, QMyDial::Centered);
+    dial->setDisplayedRange(shownMinimum, shownMaximum);
+    dial->setDisplayedDecimals(uchar(decimals));
+    dial->setSuffix(QStringLiteral("\ndB"));
+    QCOMPARE(dial->indicatorText(), text + QStringLiteral("\ndB"));
+    QString drawn;
+    for (const PaintOp &op : PaintRecorder::texts(dial.get()))
+        drawn += op.text;
+    QCOMPARE(drawn, text + QStringLiteral("dB"));
 }
 
 // Dial 100 x 100: the centre of its rectangle is (49, 49).

@@ -106,6 +106,8 @@ private slots:
     void handleGeometry();
     void cursorWithoutSelection();
     void cursorForSelectedBand();
+    void cursorGainNeverMinusZero_data();
+    void cursorGainNeverMinusZero();
 
     void strictContainment_data();
     void strictContainment();
@@ -127,11 +129,25 @@ private slots:
 private:
     // A shown plot with four bands and visible handles, laid out.
     void prepare(QMyParametricEqPlot &plot, int count = 4, bool handles = true);
+    // A prepared plot with its bands at 100, 1000 (6 dB), 5000 and 15000 Hz,
+    // band 1 pressed at its centre.
+    void pressSecondBand(QMyParametricEqPlot &plot);
 };
 
 void TestQMyParametricEqPlot::initTestCase()
 {
     qRegisterMetaType<QMyParametricEq::Type>("QMyParametricEq::Type");
+}
+
+void TestQMyParametricEqPlot::pressSecondBand(QMyParametricEqPlot &plot)
+{
+    prepare(plot);
+    plot.setBandFrequency(1, 1000.0, false);
+    plot.setBandGain(1, 6.0, true);
+    plot.setBandFrequency(0, 100.0, true);
+    plot.setBandFrequency(2, 5000.0, true);
+    plot.setBandFrequency(3, 15000.0, true);
+    sendMouse(&plot, QEvent::MouseButtonPress, centreOf(plot, 1000.0, 6.0));
 }
 
 void TestQMyParametricEqPlot::prepare(QMyParametricEqPlot &plot, int count, bool handles)
@@ -475,17 +491,36 @@ void TestQMyParametricEqPlot::cursorWithoutSelection()
     }
 }
 
+void TestQMyParametricEqPlot::cursorGainNeverMinusZero_data()
+{
+    QTest::addColumn<double>("gain");
+    QTest::addColumn<QString>("shown");
+    // 8191 of the 14-bit gain over -24..24 dB, the equaliser's centre.
+    QTest::newRow("centre of the 14-bit gain") << (8191.0 / 16383.0 * 48.0 - 24.0) << "0.0";
+    QTest::newRow("-0.049") << -0.049 << "0.0";
+    QTest::newRow("negative zero") << -0.0 << "0.0";
+    QTest::newRow("+0.0015") << 0.0015 << "0.0";
+    QTest::newRow("-0.051 keeps its sign") << -0.051 << "-0.1";
+}
+
+// The cursor of a band whose gain rounds to zero reads "0.0 dB".
+void TestQMyParametricEqPlot::cursorGainNeverMinusZero()
+{
+    QFETCH(double, gain);
+    QFETCH(QString, shown);
+    QMyParametricEqPlot plot;
+    pressSecondBand(plot);
+    sendMouse(&plot, QEvent::MouseButtonRelease, centreOf(plot, 1000.0, 6.0));
+    QCOMPARE(cursorTextOf(plot)->text(), QStringLiteral("Gain: 6.0 dB\nFreq: 1000.0 Hz"));
+
+    plot.setBandGain(1, gain, true);
+    QCOMPARE(cursorTextOf(plot)->text(), QStringLiteral("Gain: %1 dB\nFreq: 1000.0 Hz").arg(shown));
+}
+
 void TestQMyParametricEqPlot::cursorForSelectedBand()
 {
     QMyParametricEqPlot plot;
-    prepare(plot);
-    plot.setBandFrequency(1, 1000.0, false);
-    plot.setBandGain(1, 6.0, true);
-    plot.setBandFrequency(0, 100.0, true);
-    plot.setBandFrequency(2, 5000.0, true);
-    plot.setBandFrequency(3, 15000.0, true);
-
-    sendMouse(&plot, QEvent::MouseButtonPress, centreOf(plot, 1000.0, 6.0));
+    pressSecondBand(plot);
     QCPItemText *text = cursorTextOf(plot);
     QCOMPARE(text->text(), QStringLiteral("Gain: 6.0 dB\nFreq: 1000.0 Hz"));
 
