@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -184,6 +185,7 @@ private slots:
     void lateAckNotTakenForNextCommand();
     void ackBeforeAndAfterTimeOut();
     void answerInTimeOutlastsAStalledDelivery();
+    void otherMessagesOnTheirWayHoldNoWait();
     void delayPauses();
 };
 
@@ -1142,6 +1144,49 @@ void TestQMidiUtils::answerInTimeOutlastsAStalledDelivery()
     r.link.sendCommand(0x03);
     QVERIFY(!r.link.waitForAck(5000));
     QCOMPARE(r.time.replyWaits(), QList<int>({5000, 5000}));
+}
+
+// The same stall holds messages that are not the answer to the command
+// waited for (a player's note to another input): a wait the module leaves
+// unanswered still ends on time. The stall lasts until the wait is over (or,
+// should the wait be held, 20 s).
+void TestQMidiUtils::otherMessagesOnTheirWayHoldNoWait()
+{
+    Rig r(100); // a 5000 ms wait is 50 ms of real time
+    QVERIFY(r.attached);
+    TestMidiBackend &backend = r.rig.backend();
+    backend.addInputPort(QStringLiteral("stall"));
+    std::atomic<bool> released{false};
+    std::unique_ptr<MidiInBackend> stalled = backend.createInput("stall", 100);
+    // Lets the stall go on every way out, before the input goes.
+    struct Release {
+        std::atomic<bool> &flag;
+        ~Release() { flag = true; }
+    } release{released};
+    stalled->setCallback(
+        [](double, std::vector<unsigned char> *, void *flag) {
+            while (!static_cast<std::atomic<bool> *>(flag)->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        &released);
+    stalled->openPort(unsigned(backend.inputPortNames().indexOf(QStringLiteral("stall"))), "stall");
+    QObject scope;
+    QTimer::singleShot(20000, &scope, [&released] { released = true; });
+
+    QVERIFY(backend.inject(QStringLiteral("stall"), {0x90, 0x3C, 0x64}));
+    // The module's own text and a program change queue up behind the note.
+    r.module().sendInfo(QStringLiteral("Still busy"));
+    r.module().sendProgramChange(0xC0, 5);
+    r.module().script(0x03, SimulatedModule::Answer::silence());
+    r.link.sendCommand(0x03);
+    QVERIFY(!r.link.waitForAck(5000));
+    QVERIFY2(!released, "the wait was held until the stalled delivery was let go");
+    QCOMPARE(r.time.replyWaits(), QList<int>{5000});
+
+    // Let go, the stuck messages arrive as they are.
+    released = true;
+    LinkSpy spy(r.link);
+    QTRY_COMPARE(spy.signalNames().count("midiCommandReceived"), 2);
 }
 
 QTEST_GUILESS_MAIN(TestQMidiUtils)
