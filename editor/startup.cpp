@@ -113,8 +113,8 @@ void connectWindowAndLink(ZorForm &window, QMidiUtils &link)
     // A program or control change played on the module comes as a text of
     // its raw bytes: it acts on the window through onCommandReceived and is
     // never the window's message (which the end of an operation shows).
-    QObject::connect(&link, &QMidiUtils::infoMessage, &window, [&window, &link](const QString &text) {
-        if (!link.announcingNotification())
+    QObject::connect(&link, &QMidiUtils::infoMessage, &window, [&window](const QString &text, bool notice) {
+        if (!notice)
             window.message(text);
     });
     QObject::connect(&link, &QMidiUtils::updateProgress, &window, &ZorForm::updateProgress);

@@ -10,17 +10,13 @@
 #include <QDebug>
 
 #include "endframewait.h"
+#include "midiframe.h"
 #include "programs.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
 #include "wavetable.h"
 
 namespace {
-
-// Status codes of the frames the module sends on its own.
-constexpr uint8_t VM_END = 0x31;
-constexpr uint8_t VM_INFO_PROGRAM_CHANGE = 0x41;
-constexpr uint8_t VM_INFO_CONTROL_CHANGE = 0x42;
 
 // MIDI channels (0-based) of the module's inputs.
 constexpr uint8_t ProgramSelectChannel = 0;
@@ -70,20 +66,22 @@ void ZorForm::onCommandReceived(uint8_t com, uint16_t size, QByteArray data)
     Q_UNUSED(size)
 
     switch (com) {
-    case VM_END:
+    case MidiFrame::EndFrame:
         // The module has finished an operation it ran on its own: the window
         // it left disabled comes back once the user has read the last text.
         // The wait for this frame is over before the box, which may stay
-        // open longer than the module is allowed to stay silent.
+        // open longer than the module is allowed to stay silent. (An end
+        // frame that no wait was waiting for never gets here: the link drops
+        // it.)
         EndFrameWait::endOf(this);
         closeProgressDialog();
         prompts().information(this, QStringLiteral("Info"), lastMessage);
         setEnabled(true);
         break;
-    case VM_INFO_PROGRAM_CHANGE:
+    case MidiFrame::InfoProgramChange:
         onProgramChangeNotify(data);
         break;
-    case VM_INFO_CONTROL_CHANGE:
+    case MidiFrame::InfoControlChange:
         onControlChangeNotify(data);
         break;
     default:

@@ -8,10 +8,15 @@
 #include "qmidiutils.h"
 #include "userprompts.h"
 
-const char *const EndFrameWait::SilenceText =
-    "The module stopped answering: nothing came from it for 60 seconds.\n"
-    "Check its USB cable and power, then choose File > Connect.";
 const char *const EndFrameWait::LostText = "Module not connected";
+
+QString EndFrameWait::silenceText()
+{
+    static_assert(SilenceMs % 1000 == 0, "the warning counts whole seconds");
+    return QStringLiteral("The module stopped answering: nothing came from it for %1 seconds.\n"
+                          "Check its USB cable and power, then choose File > Connect.")
+        .arg(SilenceMs / 1000);
+}
 
 EndFrameWait *EndFrameWait::handOver(BusyGuard &busy, QMidiUtils &link, UserPrompts &prompts,
                                      const MaintenanceWindow &window)
@@ -50,16 +55,17 @@ EndFrameWait::EndFrameWait(QMidiUtils &link, UserPrompts &prompts, const Mainten
     m_silence.setTimerType(Qt::PreciseTimer);
     connect(&m_silence, &QTimer::timeout, this, [this] {
         qDebug() << "no frame from the module for" << SilenceMs << "ms: the wait for its end is given up";
-        giveUp(QString::fromLatin1(SilenceText));
+        giveUp(silenceText());
     });
     connect(&m_link, &QMidiUtils::midiCommandReceived, this, [this](uint8_t com, uint16_t, const QByteArray &) {
-        if (com == EndFrame)
+        if (com == MidiFrame::EndFrame)
             finish();
         else if (ofTheOperation(com))
             restart();
     });
     connect(&m_link, &QMidiUtils::portsClosed, this, [this] { giveUp(QString::fromLatin1(LostText)); });
     connect(&m_link, &QMidiUtils::notConnected, this, [this] { giveUp(QString::fromLatin1(LostText)); });
+    m_link.awaitEndFrame(this);
     restart();
 }
 
@@ -75,6 +81,7 @@ void EndFrameWait::finish()
     // Once only: nothing reaches the wait any more, even while a box is open.
     m_finished = true;
     m_silence.stop();
+    m_link.stopAwaitingEndFrame(this);
     disconnect(&m_link, nullptr, this, nullptr);
     deleteLater();
 }

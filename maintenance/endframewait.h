@@ -12,8 +12,8 @@
 //     starts SilenceMs again; the module's reports of program and control
 //     changes played on it are not the operation's and start nothing;
 //   - SilenceMs without such a frame: the progress dialog closes, a warning
-//     (SilenceText) says that the module stopped answering and what to do,
-//     and the window is enabled;
+//     (silenceText()) says that the module stopped answering and what to
+//     do, and the window is enabled;
 //   - the module lost (the link's ports closed, e.g. when its USB device is
 //     removed, or a command refused for want of a connection): the same at
 //     once, with the warning "Module not connected".
@@ -21,7 +21,8 @@
 // editor always waits the full 60 seconds.
 //
 // A wait lives from the hand-over to the first of the end frame, the silence,
-// the loss of the module, or the end of its window.
+// the loss of the module, or the end of its window. Meanwhile the link knows
+// that an end frame is awaited; one that comes later is dropped there.
 
 #include <QObject>
 #include <QString>
@@ -41,9 +42,9 @@ class EndFrameWait : public QObject
 
 public:
     static constexpr int SilenceMs = 60000;
-    static constexpr uint8_t EndFrame = 0x31;
-    static const char *const SilenceText;
     static const char *const LostText;
+    // The warning after SilenceMs without a frame of the operation.
+    static QString silenceText();
 
     // The operation has sent its command: the window stays disabled after
     // `busy` goes, and this wait takes it over. The wait belongs to the

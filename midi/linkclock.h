@@ -35,10 +35,11 @@ public:
     static void setObserver(Observer observer);
 
     // A reply wait whose time is up asks whether it is held open: a test
-    // double answering from within the same process holds it while an answer
-    // it gave in time is still on its way, so that a busy machine cannot
-    // turn a prompt answer into a time-out. `ms` is the wait as asked. The
-    // editor installs none: its waits end on time.
+    // double answering from within the same process holds it while its
+    // answer to the command being waited on, due within the wait, is still
+    // on its way, so that a busy machine cannot turn a prompt answer into a
+    // time-out. `ms` is the wait as asked. The editor installs none: its
+    // waits end on time.
     using ReplyHold = std::function<bool(int ms)>;
     static void setReplyHold(ReplyHold hold);
     static ReplyHold replyHold();

@@ -76,7 +76,7 @@ constexpr StatusEntry kStatus[] = {
     {0x26, "VM_PARAMETER_ERR", Dispatch::Text},
     {0x27, "VM_FILE_LOAD_ERR", Dispatch::Text},
     {0x30, "VM_INFO", Dispatch::Text},
-    {0x31, "VM_END", Dispatch::Silent},
+    {EndFrame, "VM_END", Dispatch::Silent},
     {0x32, "VM_PERC", Dispatch::Progress},
     {0x33, "VM_FILE_FIR_OK", Dispatch::Reply},
     {0x34, "VM_FILE_FIR_ERR", Dispatch::Reply},

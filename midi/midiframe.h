@@ -25,6 +25,7 @@ constexpr uint8_t Start = 0xF0;
 constexpr uint8_t End = 0xF7;
 constexpr uint8_t Ack = 0xAC;
 constexpr uint8_t Nack = 0x53;
+constexpr uint8_t EndFrame = 0x31;          // VM_END: the module has finished an operation it ran on its own
 constexpr uint8_t InfoProgramChange = 0x41; // the module received a program change
 constexpr uint8_t InfoControlChange = 0x42; // the module received a control change
 constexpr uint8_t NoReply = 0xFE;        // reply code while no reply has arrived

@@ -154,11 +154,15 @@ void QMidiUtils::processReply(const MidiFrame::ReplyTarget &from, bool fresh)
     qDebug().noquote() << "\nMessage Recieved:" << Qt::hex << int(code) << statusName(code)
                        << "size:" << Qt::dec << size;
 
-    const QByteArray data(reinterpret_cast<const char *>(from.data), size);
+    if (code == MidiFrame::EndFrame && !endFrameAwaited()) {
+        // The end of an operation whose wait is over: nothing waits for it,
+        // and whatever runs now is not what it ended.
+        qDebug() << "end frame while no operation waits for one: dropped";
+        return;
+    }
 
-    // A handler may run an event loop that announces further frames.
-    const uint8_t outer = announcing;
-    announcing = code;
+    const QByteArray data(reinterpret_cast<const char *>(from.data), size);
+    const bool notice = code == MidiFrame::InfoProgramChange || code == MidiFrame::InfoControlChange;
 
     switch (MidiFrame::dispatchOf(code)) {
     case MidiFrame::Dispatch::Reply:
@@ -173,16 +177,36 @@ void QMidiUtils::processReply(const MidiFrame::ReplyTarget &from, bool fresh)
         emit updateProgress(from.data[0], 0, 100);
         break;
     case MidiFrame::Dispatch::Text:
-        emit infoMessage(QString::fromUtf8(data));
+        emit infoMessage(QString::fromUtf8(data), notice);
         break;
     }
 
     // Program and control changes come from the player, not from the
     // command: announced, they leave a reply wait running. So does anything
     // received before the command was sent.
-    frameEndsWait = fresh && code != MidiFrame::InfoProgramChange && code != MidiFrame::InfoControlChange;
+    frameEndsWait = fresh && !notice;
     emit midiCommandReceived(code, size, data);
-    announcing = outer;
+}
+
+void QMidiUtils::awaitEndFrame(QObject *wait)
+{
+    endFrameWaits.removeIf([](const QPointer<QObject> &w) { return w.isNull(); });
+    if (wait && !endFrameWaits.contains(wait))
+        endFrameWaits.append(wait);
+}
+
+void QMidiUtils::stopAwaitingEndFrame(QObject *wait)
+{
+    endFrameWaits.removeAll(wait);
+}
+
+bool QMidiUtils::endFrameAwaited() const
+{
+    for (const QPointer<QObject> &wait : endFrameWaits) {
+        if (wait)
+            return true;
+    }
+    return false;
 }
 
 bool QMidiUtils::runWait(int ms, bool untilFrame)

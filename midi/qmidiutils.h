@@ -2,7 +2,9 @@
 #define QMIDIUTILS_H
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -60,13 +62,15 @@ public:
 
     static QString statusName(uint8_t code);
 
-    // True while the link announces a program or control change that the
-    // module received on its MIDI inputs (that frame's text and its
-    // midiCommandReceived): the text is the raw message, not one for the user.
-    bool announcingNotification() const
-    {
-        return announcing == MidiFrame::InfoProgramChange || announcing == MidiFrame::InfoControlChange;
-    }
+    // The window's waits for the end frame of an operation that the module
+    // runs on its own (EndFrameWait) tell the link when they begin and end.
+    // An end frame that comes while none runs is late (the module was only
+    // slow, and the wait gave up on it): the link logs and drops it, so that
+    // it neither ends an operation that is over already nor the reply wait
+    // of another command. A wait that goes away counts as ended.
+    void awaitEndFrame(QObject *wait);
+    void stopAwaitingEndFrame(QObject *wait);
+    bool endFrameAwaited() const;
 
     // --- connection, identification, programming mode, and the module's
     // small commands (qmidiutils_commands.cpp) ---
@@ -130,7 +134,10 @@ public:
 
 signals:
     void updateProgress(int value, int min = 0, int max = 100);
-    void infoMessage(QString msg);
+    // A text of the module or of a transfer. `notice` is true for the text
+    // of a program or control change that the module received on its MIDI
+    // inputs: the raw message, not one for the user.
+    void infoMessage(QString msg, bool notice = false);
     void endMessage();
     void midiCommandReceived(uint8_t com, uint16_t size = 0, QByteArray data = QByteArray());
     void notConnected();
@@ -170,8 +177,8 @@ private:
     uint64_t sentMark = 0;
     // Whether the frame being announced ends a reply wait.
     bool frameEndsWait = false;
-    // Code of the frame being announced; NoReply between frames.
-    uint8_t announcing = MidiFrame::NoReply;
+    // The end-frame waits running (see awaitEndFrame).
+    QList<QPointer<QObject>> endFrameWaits;
     // Frames received while the reply members hold an answer.
     struct SpareFrame {
         uint16_t size = 0;

@@ -16,7 +16,9 @@
 
 #include "bankbytes.h"
 #include "chooserscatalogue.h"
+#include "debuglog.h"
 #include "programs.h"
+#include "modulecommands.h"
 #include "qmyabstractslider.h"
 #include "qmidiutils.h"
 #include "wavetable.h"
@@ -72,6 +74,16 @@ void deliver(WindowFixture &f)
     QVERIFY2(f.module().pending() == 0, "the module's sends never left");
     f.rig.rig.backend().waitDelivered();
     WindowFixture::settle();
+}
+
+// Tools > Test, the module silent so far: the window waits for the end frame
+// of the operation. Nothing it sent counts for the test.
+void startOperation(WindowFixture &f)
+{
+    f.module().setHandler(ComSamTest, [](const SimulatedModule::Command &) { return SimulatedModule::Answer::silence(); });
+    f.form().actionSamTest->trigger();
+    deliver(f);
+    f.clearSent();
 }
 
 // Button `id` of the program list, in the order of its layout.
@@ -371,30 +383,45 @@ void TestNotify::notificationDuringAWait()
 
 void TestNotify::endOfOperation_data()
 {
+    QTest::addColumn<bool>("waiting"); // an operation waits for its end frame
     QTest::addColumn<bool>("disabled");
 
-    QTest::newRow("window disabled by the operation") << true;
-    QTest::newRow("window already enabled") << false;
+    QTest::newRow("window disabled by the operation") << true << true;
+    QTest::newRow("window already enabled") << true << false;
+    QTest::newRow("no operation waits, window disabled") << false << true;
+    QTest::newRow("no operation waits, window enabled") << false << false;
 }
 
 // No progress dialog and no text yet: the box still comes, and the window is
-// enabled once it is closed.
+// enabled once it is closed. An end frame that no operation waits for (its
+// wait gave up on it, or there never was one) is dropped by the link: no
+// box, and the window stays as it is.
 void TestNotify::endOfOperation()
 {
+    QFETCH(bool, waiting);
     QFETCH(bool, disabled);
 
+    if (waiting)
+        startOperation(*f);
     f->window().setEnabled(!disabled);
     QList<bool> enabledWhileShown;
     f->prompts.onShown = [&](const ScriptedPrompts::Shown &) { enabledWhileShown << f->window().isEnabled(); };
     const QByteArray before = bankBytes();
+    DebugLog log;
 
     f->module().sendEnd();
     deliver(*f);
 
-    QCOMPARE(f->prompts.summary(), QStringList{QStringLiteral("information|Info|")});
-    QCOMPARE(f->prompts.shown[0].parent, &f->window());
-    QCOMPARE(enabledWhileShown, QList<bool>{!disabled});
-    QVERIFY(f->window().isEnabled());
+    if (waiting) {
+        QCOMPARE(f->prompts.summary(), QStringList{QStringLiteral("information|Info|")});
+        QCOMPARE(f->prompts.shown[0].parent, &f->window());
+        QCOMPARE(enabledWhileShown, QList<bool>{!disabled});
+        QVERIFY(f->window().isEnabled());
+    } else {
+        QCOMPARE(f->prompts.summary(), QStringList());
+        QCOMPARE(f->window().isEnabled(), !disabled);
+        QCOMPARE(log.matching(QStringLiteral("end frame while no operation waits for one: dropped")).size(), 1);
+    }
     QVERIFY(f->window().findChildren<QProgressDialog *>().isEmpty());
     QCOMPARE(bankDifferences(before, bankBytes()), QStringList());
     QVERIFY(f->sent().isEmpty());
@@ -404,7 +431,8 @@ void TestNotify::endOfOperation()
 // progress dialog; the end frame closes the dialog and shows the last one.
 void TestNotify::endOfOperationWithProgressAndText()
 {
-    f->window().setEnabled(false);
+    startOperation(*f);
+    QVERIFY(!f->window().isEnabled());
     f->window().showProgressDialog();
     QPointer<QProgressDialog> dialog = f->window().findChild<QProgressDialog *>();
     QVERIFY(dialog);

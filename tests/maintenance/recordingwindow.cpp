@@ -52,7 +52,7 @@ void RecordingWindow::followLink(QMidiUtils &link, UserPrompts &prompts)
                      [this](int value, int, int) { events << QStringLiteral("percent:%1").arg(value); });
     QObject::connect(&link, &QMidiUtils::midiCommandReceived, &widget,
                      [this, w, &prompts](uint8_t com, uint16_t, const QByteArray &) {
-                         if (com != 0x31)
+                         if (com != MidiFrame::EndFrame)
                              return;
                          events << QStringLiteral("end");
                          EndFrameWait::endOf(&widget);

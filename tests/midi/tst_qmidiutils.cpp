@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -172,6 +173,9 @@ private slots:
     void waitTimesOut();
     void waitEndedByNonReply_data();
     void waitEndedByNonReply();
+    void lateEndFrameIsDropped_data();
+    void lateEndFrameIsDropped();
+    void lateEndFrameLeavesTheReplyWait();
     void waitNotEndedByRejectedFrame();
     void waitGoesOnPastNotifications_data();
     void waitGoesOnPastNotifications();
@@ -184,6 +188,7 @@ private slots:
     void lateAckNotTakenForNextCommand();
     void ackBeforeAndAfterTimeOut();
     void answerInTimeOutlastsAStalledDelivery();
+    void otherMessagesOnTheirWayHoldNoWait();
     void delayPauses();
 };
 
@@ -519,6 +524,10 @@ void TestQMidiUtils::dispatch()
     QFETCH(QString, kind);
 
     QMidiUtils link;
+    // An end frame is announced while an operation waits for it.
+    QObject operationWait;
+    if (kind == "end")
+        link.awaitEndFrame(&operationWait);
     LinkSpy spy(link);
     const QByteArray data("\x2A\xC3\xA8 ok", 6); // 42, then UTF-8 text
     link.onMidiMessageRecieved(sysex(frameOf(uint8_t(code), data)));
@@ -682,6 +691,8 @@ void TestQMidiUtils::framesThroughThePorts()
     // the queued signal.
     Rig r;
     QVERIFY(r.attached);
+    QObject operationWait;
+    r.link.awaitEndFrame(&operationWait);
     LinkSpy spy(r.link);
     r.module().sendInfo(QStringLiteral("Copying ..."));
     r.module().sendPercent(55);
@@ -801,6 +812,11 @@ void TestQMidiUtils::waitEndedByNonReply()
 
     Rig r;
     QVERIFY(r.attached);
+    // An end frame is announced (and ends the wait) while an operation waits
+    // for it.
+    QObject operationWait;
+    if (code == MidiFrame::EndFrame)
+        r.link.awaitEndFrame(&operationWait);
     // The module answers 10 ms after the command with a frame that is not a
     // reply.
     r.module().scriptNext(SimulatedModule::Answer::status(uint8_t(code), data, 10));
@@ -823,6 +839,69 @@ void TestQMidiUtils::waitEndedByNonReply()
         QCOMPARE(spy.events[0].args, QVariantList({42, 0, 100}));
     if (effect == "infoMessage")
         QCOMPARE(spy.events[0].args, QVariantList{QString::fromUtf8(data)});
+}
+
+void TestQMidiUtils::lateEndFrameIsDropped_data()
+{
+    QTest::addColumn<QString>("wait"); // the end-frame wait: "none", "running", "over", "gone"
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("no operation ever waited") << "none" << false;
+    QTest::newRow("an operation waits") << "running" << true;
+    QTest::newRow("the operation's wait is over") << "over" << false;
+    QTest::newRow("the operation's wait went away") << "gone" << false;
+}
+
+void TestQMidiUtils::lateEndFrameIsDropped()
+{
+    QFETCH(QString, wait);
+    QFETCH(bool, announced);
+
+    QMidiUtils link;
+    auto operationWait = std::make_unique<QObject>();
+    if (wait != "none")
+        link.awaitEndFrame(operationWait.get());
+    if (wait == "over")
+        link.stopAwaitingEndFrame(operationWait.get());
+    else if (wait == "gone")
+        operationWait.reset();
+    QCOMPARE(link.endFrameAwaited(), announced);
+
+    LinkSpy spy(link);
+    DebugLog log;
+    link.onMidiMessageRecieved(sysex(frameOf(MidiFrame::EndFrame)));
+    // Other frames are announced all the same.
+    link.onMidiMessageRecieved(sysex(frameOf(0x32, QByteArray(1, '\x0A'))));
+
+    QStringList expected;
+    if (announced)
+        expected << "midiCommandReceived";
+    expected << "updateProgress"
+             << "midiCommandReceived";
+    QCOMPARE(spy.signalNames(), expected);
+    if (announced)
+        QCOMPARE(spy.events[0].args, QVariantList({0x31, 0, QByteArray()}));
+    QCOMPARE(log.matching("end frame while no operation waits for one: dropped").size(), announced ? 0 : 1);
+    QCOMPARE(log.matching("Message Recieved: 31 VM_END").size(), 1);
+    QVERIFY(!link.replyReceived);
+}
+
+void TestQMidiUtils::lateEndFrameLeavesTheReplyWait()
+{
+    Rig r;
+    QVERIFY(r.attached);
+    // The end of an operation given up on comes 10 ms after the command,
+    // before its ACK: the wait goes on for the ACK.
+    r.module().script(0x50, SimulatedModule::Answer::ack(QByteArray("ok"), 1000));
+    r.module().sendEnd(10);
+    LinkSpy spy(r.link);
+    DebugLog log;
+    r.link.sendCommand(0x50);
+    QVERIFY(r.link.waitForAck(5000));
+    QCOMPARE(spy.signalNames(), QStringList{"midiCommandReceived"});
+    QCOMPARE(spy.events[0].args, QVariantList({0xAC, 2, QByteArray("ok")}));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(r.link.replyData), r.link.replySize), QByteArray("ok"));
+    QCOMPARE(log.matching("end frame while no operation waits for one: dropped").size(), 1);
+    QVERIFY(log.matching("Timeout").isEmpty());
 }
 
 void TestQMidiUtils::waitNotEndedByRejectedFrame()
@@ -1094,6 +1173,8 @@ void TestQMidiUtils::delayRunsFullLengthWhileFramesArrive()
 {
     Rig r(2);
     QVERIFY(r.attached);
+    QObject operationWait;
+    r.link.awaitEndFrame(&operationWait);
     LinkSpy spy(r.link);
     // Replies, texts, progress, notifications and an end arrive all through
     // the pause; none of them ends it.
@@ -1142,6 +1223,49 @@ void TestQMidiUtils::answerInTimeOutlastsAStalledDelivery()
     r.link.sendCommand(0x03);
     QVERIFY(!r.link.waitForAck(5000));
     QCOMPARE(r.time.replyWaits(), QList<int>({5000, 5000}));
+}
+
+// The same stall holds messages that are not the answer to the command
+// waited for (a player's note to another input): a wait the module leaves
+// unanswered still ends on time. The stall lasts until the wait is over (or,
+// should the wait be held, 20 s).
+void TestQMidiUtils::otherMessagesOnTheirWayHoldNoWait()
+{
+    Rig r(100); // a 5000 ms wait is 50 ms of real time
+    QVERIFY(r.attached);
+    TestMidiBackend &backend = r.rig.backend();
+    backend.addInputPort(QStringLiteral("stall"));
+    std::atomic<bool> released{false};
+    std::unique_ptr<MidiInBackend> stalled = backend.createInput("stall", 100);
+    // Lets the stall go on every way out, before the input goes.
+    struct Release {
+        std::atomic<bool> &flag;
+        ~Release() { flag = true; }
+    } release{released};
+    stalled->setCallback(
+        [](double, std::vector<unsigned char> *, void *flag) {
+            while (!static_cast<std::atomic<bool> *>(flag)->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        &released);
+    stalled->openPort(unsigned(backend.inputPortNames().indexOf(QStringLiteral("stall"))), "stall");
+    QObject scope;
+    QTimer::singleShot(20000, &scope, [&released] { released = true; });
+
+    QVERIFY(backend.inject(QStringLiteral("stall"), {0x90, 0x3C, 0x64}));
+    // The module's own text and a program change queue up behind the note.
+    r.module().sendInfo(QStringLiteral("Still busy"));
+    r.module().sendProgramChange(0xC0, 5);
+    r.module().script(0x03, SimulatedModule::Answer::silence());
+    r.link.sendCommand(0x03);
+    QVERIFY(!r.link.waitForAck(5000));
+    QVERIFY2(!released, "the wait was held until the stalled delivery was let go");
+    QCOMPARE(r.time.replyWaits(), QList<int>{5000});
+
+    // Let go, the stuck messages arrive as they are.
+    released = true;
+    LinkSpy spy(r.link);
+    QTRY_COMPARE(spy.signalNames().count("midiCommandReceived"), 2);
 }
 
 QTEST_GUILESS_MAIN(TestQMidiUtils)

@@ -471,6 +471,8 @@ void TestSamFlash::notificationEndsTransfer_data()
     QTest::newRow("write, text during chunk 3") << FromMemory << int(CodeData) << 3;
     QTest::newRow("file write, text during chunk 6") << FromFile << int(CodeData) << 6;
     QTest::newRow("read, progress during the next block") << Read << int(CodeNextBlock) << 1;
+    // An end frame ends a reply wait only while the window waits for the end
+    // of an operation (a late one is dropped: see tst_qmidiutils).
     QTest::newRow("write, end of operation during the end") << FromMemory << int(CodeEnd) << 1;
 }
 
@@ -492,6 +494,9 @@ void TestSamFlash::notificationEndsTransfer()
     // The notification arrives while the editor waits; the ACK comes later.
     SimulatedModule *module = &r.module();
     const QString row = QString::fromLatin1(QTest::currentDataTag());
+    QObject operationWait;
+    if (row.contains("end of operation"))
+        r.link.awaitEndFrame(&operationWait);
     r.changeAnswerAt(uint8_t(code), nth, [module, row](SimulatedModule::Answer &a) {
         if (row.contains("text"))
             module->sendInfo(QStringLiteral("Working"));

@@ -49,6 +49,11 @@ SimulatedModule::Answer &SimulatedModule::Answer::precededBy(const Bytes &messag
 namespace {
 // The modules alive on this thread.
 thread_local QList<SimulatedModule *> tLiveModules;
+// Number of the last command a module on this thread received (0: none).
+thread_local quint64 tLastCommand = 0;
+// Number of the command whose answer a module on this thread is handing to
+// its sink right now (0: none).
+thread_local quint64 tAnswerBeingSent = 0;
 } // namespace
 
 SimulatedModule::SimulatedModule(QObject *parent)
@@ -65,22 +70,32 @@ SimulatedModule::~SimulatedModule()
     tLiveModules.removeOne(this);
 }
 
-bool SimulatedModule::pendingWithin(int ms) const
+bool SimulatedModule::answerDueWithin(int ms) const
 {
-    for (int delay : m_pendingDelays) {
-        if (delay < ms)
+    for (const Pending &p : m_pendingActions) {
+        if (p.answerTo != 0 && p.answerTo == tLastCommand && p.delayMs < ms)
             return true;
     }
     return false;
 }
 
-bool SimulatedModule::anyPendingWithin(int ms)
+bool SimulatedModule::anyAnswerDueWithin(int ms)
 {
     for (const SimulatedModule *m : tLiveModules) {
-        if (m->pendingWithin(ms))
+        if (m->answerDueWithin(ms))
             return true;
     }
     return false;
+}
+
+quint64 SimulatedModule::lastCommand()
+{
+    return tLastCommand;
+}
+
+quint64 SimulatedModule::answerBeingSent()
+{
+    return tAnswerBeingSent;
 }
 
 void SimulatedModule::setSink(Sink sink)
@@ -111,6 +126,7 @@ void SimulatedModule::receive(const Bytes &message)
 
 void SimulatedModule::handleCommand(const Command &command)
 {
+    const quint64 number = ++tLastCommand;
     m_commands.append(command);
     emit commandReceived(command);
 
@@ -124,32 +140,39 @@ void SimulatedModule::handleCommand(const Command &command)
     } else {
         a = m_fallback(command);
     }
-    answer(a);
+    answer(a, number);
 }
 
-void SimulatedModule::answer(const Answer &a)
+void SimulatedModule::answer(const Answer &a, quint64 command)
 {
-    later(a.delayMs, [this, a] {
-        for (const Bytes &m : a.before)
-            emitMessage(m);
-        if (a.kind == Answer::Frame)
-            emitMessage(frame(a.code, a.data));
-    });
+    later(
+        a.delayMs,
+        [this, a, command] {
+            // Everything sent here is the answer to `command`.
+            const quint64 outer = tAnswerBeingSent;
+            tAnswerBeingSent = command;
+            for (const Bytes &m : a.before)
+                emitMessage(m);
+            if (a.kind == Answer::Frame)
+                emitMessage(frame(a.code, a.data));
+            tAnswerBeingSent = outer;
+        },
+        command);
 }
 
-void SimulatedModule::later(int delayMs, std::function<void()> action)
+void SimulatedModule::later(int delayMs, std::function<void()> action, quint64 answerTo)
 {
     // Never inside the editor's send: the answer goes out from the event
     // loop, as from a module on the other end of a cable.
-    const int delay = std::max(0, delayMs);
+    const Pending pending{std::max(0, delayMs), answerTo, m_nextAction++};
     ++m_pending;
-    m_pendingDelays.append(delay);
+    m_pendingActions.append(pending);
     QPointer<SimulatedModule> self(this);
-    QTimer::singleShot(LinkClock::scaled(delay), Qt::PreciseTimer, this, [self, action, delay] {
+    QTimer::singleShot(LinkClock::scaled(pending.delayMs), Qt::PreciseTimer, this, [self, action, pending] {
         if (!self)
             return;
         --self->m_pending;
-        self->m_pendingDelays.removeOne(delay);
+        self->m_pendingActions.removeIf([&pending](const Pending &p) { return p.id == pending.id; });
         action();
     });
 }

@@ -23,10 +23,13 @@
 //
 // Lives on one thread (the test's); not thread-safe.
 //
-// While an answer given in time is still waiting for its delay, a reply wait
-// of the editor in the same process is held open past its time (see
-// TestMidiBackend and LinkClock::setReplyHold): a busy machine delays the
-// answer's timer, never turns it into a time-out.
+// While the answer to the last command, given in time for the editor's reply
+// wait, is still waiting for its delay, that wait (in the same process) is
+// held open past its time (see TestMidiBackend and LinkClock::setReplyHold):
+// a busy machine delays the answer's timer, never turns it into a time-out.
+// Nothing else holds a wait: frames the module sends on its own, answers to
+// earlier commands and answers later than the wait leave its time-out as it
+// is.
 
 #include <QByteArray>
 #include <QHash>
@@ -124,11 +127,21 @@ public:
 
     // Answers and sends still waiting for their delay.
     int pending() const { return m_pending; }
-    // Whether one of them was given a delay shorter than `ms` of link time
-    // (an answer in time for a wait of `ms`).
-    bool pendingWithin(int ms) const;
+    // Whether its answer to the last command that a module on this thread
+    // received is still waiting for a delay shorter than `ms` of link time:
+    // an answer in time for a wait of `ms` that began as the command went
+    // out (the editor waits for each command's answer right after sending
+    // it).
+    bool answerDueWithin(int ms) const;
     // The same for any module alive on this thread.
-    static bool anyPendingWithin(int ms);
+    static bool anyAnswerDueWithin(int ms);
+    // Number of the last command a module on this thread received (counting
+    // from 1; 0 before the first).
+    static quint64 lastCommand();
+    // While a module on this thread hands the messages of its answer to a
+    // command to its sink: that command's number; 0 otherwise (a sink that
+    // queues the messages marks them with it).
+    static quint64 answerBeingSent();
 
 signals:
     // After the command is logged, before it is answered.
@@ -137,10 +150,18 @@ signals:
     void messageSent(const SimulatedModule::Bytes &message);
 
 private:
+    // An action waiting for its delay; `answerTo` is the number of the
+    // command it answers, 0 for a send of the module's own.
+    struct Pending {
+        int delayMs = 0;
+        quint64 answerTo = 0;
+        quint64 id = 0;
+    };
+
     void handleCommand(const Command &command);
-    void answer(const Answer &answer);
+    void answer(const Answer &answer, quint64 command);
     void emitMessage(const Bytes &message);
-    void later(int delayMs, std::function<void()> action);
+    void later(int delayMs, std::function<void()> action, quint64 answerTo = 0);
 
     Sink m_sink;
     QQueue<Answer> m_next;
@@ -151,7 +172,8 @@ private:
     int m_messages = 0;
     int m_malformed = 0;
     int m_pending = 0;
-    QList<int> m_pendingDelays; // link time, one per pending action
+    QList<Pending> m_pendingActions;
+    quint64 m_nextAction = 1;
 
     // The module's own receive buffer.
     uint16_t m_size = 0;

@@ -9,6 +9,7 @@
 #include "simulatedmodule.h"
 
 #include <condition_variable>
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -67,12 +68,17 @@ struct TestMidiBackend::Private
         quint64 input;
         Bytes bytes;
         double deltatime;
+        // Number of the module command this message answers; 0 for others.
+        quint64 answerTo = 0;
     };
     std::deque<Delivery> queue;
     bool delivering = false;
+    quint64 deliveringAnswerTo = 0;
     // Deliveries whose mark has not yet been taken on the context's thread;
     // the context is cleared (under mutex) before it goes.
     int handedOn = 0;
+    // The answers among them, by command number.
+    std::multiset<quint64> answersHandedOn;
     QObject *context = nullptr;
     bool stopping = false;
     std::thread thread;
@@ -144,6 +150,7 @@ struct TestMidiBackend::Private
                 next = std::move(queue.front());
                 queue.pop_front();
                 delivering = true;
+                deliveringAnswerTo = next.answerTo;
             }
             deliveryLock.lock();
             deliver(next.input, next.bytes, next.deltatime);
@@ -151,15 +158,21 @@ struct TestMidiBackend::Private
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 delivering = false;
+                deliveringAnswerTo = 0;
                 // What the callback posted to the receiving thread is taken
                 // there before this mark, posted after it.
                 if (context) {
                     ++handedOn;
+                    const quint64 answerTo = next.answerTo;
+                    if (answerTo)
+                        answersHandedOn.insert(answerTo);
                     QMetaObject::invokeMethod(
                         context,
-                        [this] {
+                        [this, answerTo] {
                             std::lock_guard<std::mutex> markLock(mutex);
                             --handedOn;
+                            if (answerTo)
+                                answersHandedOn.erase(answersHandedOn.find(answerTo));
                         },
                         Qt::QueuedConnection);
                 }
@@ -180,12 +193,23 @@ struct TestMidiBackend::Private
     }
 
     // Needs mutex.
-    void enqueue(const std::vector<quint64> &inputs, const Bytes &bytes, double deltatime)
+    void enqueue(const std::vector<quint64> &inputs, const Bytes &bytes, double deltatime, quint64 answerTo = 0)
     {
         if (stopping)
             return;
         for (quint64 input : inputs)
-            queue.push_back({ input, bytes, deltatime });
+            queue.push_back({ input, bytes, deltatime, answerTo });
+    }
+
+    // Needs mutex.
+    bool answerOnItsWay(quint64 command) const
+    {
+        if (delivering && deliveringAnswerTo == command)
+            return true;
+        if (answersHandedOn.count(command))
+            return true;
+        return std::any_of(queue.begin(), queue.end(),
+                           [command](const Delivery &d) { return d.answerTo == command; });
     }
 
     // Needs mutex: drops the connections made to a port that goes away.
@@ -495,7 +519,10 @@ TestMidiBackend::TestMidiBackend()
     }
     replaced = MidiBackend::install(this);
     replacedHold = LinkClock::replyHold();
-    LinkClock::setReplyHold([this](int ms) { return inFlight() || SimulatedModule::anyPendingWithin(ms); });
+    LinkClock::setReplyHold([this](int ms) {
+        const quint64 command = SimulatedModule::lastCommand();
+        return command != 0 && (answerInFlight(command) || SimulatedModule::anyAnswerDueWithin(ms));
+    });
 }
 
 TestMidiBackend::~TestMidiBackend()
@@ -638,7 +665,7 @@ bool TestMidiBackend::inject(const QString &port, const Bytes &bytes, double del
         std::lock_guard<std::mutex> lock(d->mutex);
         const std::vector<quint64> inputs = d->listeners(port);
         any = !inputs.empty() && !d->stopping;
-        d->enqueue(inputs, bytes, deltatime);
+        d->enqueue(inputs, bytes, deltatime, SimulatedModule::answerBeingSent());
     }
     d->queueChanged.notify_all();
     return any;
@@ -664,6 +691,12 @@ bool TestMidiBackend::inFlight() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     return !d->queue.empty() || d->delivering || d->handedOn > 0;
+}
+
+bool TestMidiBackend::answerInFlight(quint64 command) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->answerOnItsWay(command);
 }
 
 void TestMidiBackend::waitDelivered()

@@ -24,12 +24,15 @@
 // input's ignoreTypes filter applied). Failures are thrown as RtMidiError.
 //
 // Waits: while a backend exists, a reply wait of the module link whose time
-// is up is held open as long as a message is on its way to an input (queued,
-// being delivered, or handed on by the callback to the receiving thread and
-// not yet taken there) or a SimulatedModule on this thread still has an
-// answer in time for it waiting for its delay. How busy the machine is then
-// decides how long a test takes, never whether an answer counts as in time.
-// Time-outs (silence, answers later than the wait) are unaffected.
+// is up is held open as long as the answer of a SimulatedModule on this
+// thread to the last command it received is on its way: waiting for a delay
+// shorter than the wait, or queued for an input, being delivered, or handed
+// on by the callback to the receiving thread and not yet taken there. How
+// busy the machine is then decides how long a test takes, never whether an
+// answer counts as in time. Nothing else holds a wait (other messages on
+// their way, frames the module sends on its own, answers to earlier
+// commands): silence and answers later than the wait still time out, on
+// time.
 
 #include "midiportbackend.h"
 
@@ -102,8 +105,11 @@ public:
     bool injectHere(const QString &port, const Bytes &bytes, double deltatime = 0.0);
     // Blocks until everything queued so far has been delivered.
     void waitDelivered();
-    // Whether a message is still on its way to an input's thread (see Waits).
+    // Whether a message is still on its way to an input's thread.
     bool inFlight() const;
+    // Whether a message of the answer to module command number `command`
+    // (SimulatedModule::lastCommand) is (see Waits).
+    bool answerInFlight(quint64 command) const;
 
     // --- inspection of the ports made from this backend ---
     struct InputState
