@@ -5,6 +5,8 @@
 #include "busyguard.h"
 #include "linkclock.h"
 #include "midiframe.h"
+#include "moduleloss.h"
+#include "modulewatch.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
 
@@ -58,8 +60,10 @@ EndFrameWait::EndFrameWait(QMidiUtils &link, UserPrompts &prompts, const Mainten
         else if (ofTheOperation(com))
             restart();
     });
-    connect(&m_link, &QMidiUtils::portsClosed, this, [this] { giveUp(QString::fromLatin1(LostText)); });
-    connect(&m_link, &QMidiUtils::notConnected, this, [this] { giveUp(QString::fromLatin1(LostText)); });
+    connect(&m_link, &QMidiUtils::portsClosed, this, [this] { giveUp(ModuleLoss::textFor(m_link, LostText)); });
+    connect(&m_link, &QMidiUtils::notConnected, this, [this] { giveUp(ModuleLoss::textFor(m_link, LostText)); });
+    // The module's ports are looked at while the wait runs: a loss ends it.
+    ModuleWatch::holdFor(m_link, this);
     restart();
 }
 
@@ -75,6 +79,7 @@ void EndFrameWait::finish()
     // Once only: nothing reaches the wait any more, even while a box is open.
     m_finished = true;
     m_silence.stop();
+    ModuleWatch::release(this);
     disconnect(&m_link, nullptr, this, nullptr);
     deleteLater();
 }
