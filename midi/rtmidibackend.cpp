@@ -277,6 +277,9 @@ public:
         m_connectedTo.clear();
         if (m_jack && wasOpen)
             JackWatch::instance().detach();
+        // Closed because the server went away: its clients go now, before
+        // anything else in the program opens one.
+        JackWatch::instance().retireAll();
     }
 
     bool isPortOpen() const override
