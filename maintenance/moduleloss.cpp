@@ -1,5 +1,7 @@
 #include "moduleloss.h"
 
+#include <QDebug>
+
 #include "endframewait.h"
 #include "qmidiutils.h"
 
@@ -13,7 +15,10 @@ QString warning()
 
 QString textFor(const QMidiUtils &link, const QString &failure)
 {
-    return link.moduleLost() ? warning() : failure;
+    if (!link.moduleLost())
+        return failure;
+    qDebug().noquote() << "the module is lost:" << warning().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return warning();
 }
 
 } // namespace ModuleLoss
