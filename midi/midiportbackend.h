@@ -45,8 +45,9 @@ public:
     // still answers and the port connected to is still listed. Sends
     // nothing. False when no connection is open. A port stays "open" on our
     // side after the other end or the service went away; this is how that
-    // is seen.
-    virtual bool connectionAlive() = 0;
+    // is seen. A backend that can tell no more than that its port is open
+    // keeps this default.
+    virtual bool connectionAlive() { return isPortOpen(); }
 };
 
 class MidiInBackend : public MidiPortBackend
