@@ -30,6 +30,7 @@ constexpr int Noticed = 4000;
 constexpr uint8_t CodeCpData = 0x03;
 constexpr uint8_t CodeFlashRead = 0x1E;
 constexpr uint8_t CodeCopyToRam = 0x25;
+constexpr uint8_t CodeSamFlashData = 0x0A;
 
 // Takes the module away: "in" / "out" / "both" remove its ports from the
 // service, "service" makes the service stop answering.
@@ -84,6 +85,7 @@ void TestModuleLoss::lossEndsTheWait_data()
         QTest::addRow("reply wait, %s", qPrintable(how)) << "reply" << how;
         QTest::addRow("save to flash, %s", qPrintable(how)) << "save" << how;
         QTest::addRow("read from flash, %s", qPrintable(how)) << "read" << how;
+        QTest::addRow("write to DSP flash, %s", qPrintable(how)) << "dsp" << how;
     }
 }
 
@@ -111,6 +113,9 @@ void TestModuleLoss::lossEndsTheWait()
     } else if (operation == QLatin1String("read")) {
         code = CodeFlashRead;
         nth = 30;
+    } else if (operation == QLatin1String("dsp")) {
+        code = CodeSamFlashData;
+        nth = 3;
     }
     r.changeAnswerAt(code, nth, goAway);
     r.module().clearLog();
@@ -123,8 +128,12 @@ void TestModuleLoss::lossEndsTheWait()
         ok = r.link.copyProgramsFromFlashToRam();
     else if (operation == QLatin1String("save"))
         ok = r.link.saveProgramsAndWavetableToFlash();
-    else
+    else if (operation == QLatin1String("read"))
         ok = r.link.loadProgramsAndWavetableFromFlash();
+    else {
+        QByteArray image(256 * 1024, '\x5A');
+        ok = r.link.writeToSamFlash(0x100000, uint32_t(image.size()), reinterpret_cast<uint8_t *>(image.data()));
+    }
     const qint64 took = clock.elapsed();
 
     QVERIFY(!ok);
