@@ -17,6 +17,7 @@
 #include "atomicfile.h"
 #include "busyguard.h"
 #include "flashimageguard.h"
+#include "moduleloss.h"
 #include "pickedfile.h"
 #include "programs.h"
 #include "qmidiutils.h"
@@ -135,7 +136,7 @@ bool ZorForm::storeFlashImages(const QString &failure)
         prompts().warning(this, WarningTitle, FlashImageGuard::invalidCatalogueText());
         return false;
     case FlashImageGuard::StoreResult::Failed:
-        prompts().warning(this, WarningTitle, failure);
+        prompts().warning(this, WarningTitle, ModuleLoss::textFor(*gMidiUtils, failure));
         return false;
     }
     return false;
@@ -146,7 +147,8 @@ bool ZorForm::storeProgramsAndCopyToRam()
     if (!storeFlashImages(QStringLiteral("Cannot Save Programs & Wavetable to Flash")))
         return false;
     if (!gMidiUtils->copyProgramsFromFlashToRam()) {
-        prompts().warning(this, WarningTitle, QStringLiteral("Cannot copy Programs from Flash to Ram"));
+        prompts().warning(this, WarningTitle,
+                          ModuleLoss::textFor(*gMidiUtils, QStringLiteral("Cannot copy Programs from Flash to Ram")));
         return false;
     }
     return true;

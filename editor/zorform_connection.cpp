@@ -8,6 +8,7 @@
 #include "busyguard.h"
 #include "midiports.h"
 #include "moduleinfo.h"
+#include "moduleloss.h"
 #include "programs.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
@@ -46,7 +47,7 @@ void ZorForm::connectToModule(QString midiInPort, QString midiOutPort, bool info
     // The box comes before the window is enabled again.
     const auto fail = [this, infoBoxes](const QString &text) {
         if (infoBoxes)
-            prompts().warning(this, QStringLiteral("Warning"), text);
+            prompts().warning(this, QStringLiteral("Warning"), ModuleLoss::textFor(*gMidiUtils, text));
     };
 
     step(QStringLiteral("Connecting to module ..."), 1);

@@ -5,6 +5,8 @@
 #include "busyguard.h"
 #include "linkclock.h"
 #include "midiframe.h"
+#include "moduleloss.h"
+#include "modulewatch.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
 
@@ -63,9 +65,11 @@ EndFrameWait::EndFrameWait(QMidiUtils &link, UserPrompts &prompts, const Mainten
         else if (ofTheOperation(com))
             restart();
     });
-    connect(&m_link, &QMidiUtils::portsClosed, this, [this] { giveUp(QString::fromLatin1(LostText)); });
-    connect(&m_link, &QMidiUtils::notConnected, this, [this] { giveUp(QString::fromLatin1(LostText)); });
+    connect(&m_link, &QMidiUtils::portsClosed, this, [this] { giveUp(ModuleLoss::textFor(m_link, LostText)); });
+    connect(&m_link, &QMidiUtils::notConnected, this, [this] { giveUp(ModuleLoss::textFor(m_link, LostText)); });
     m_link.awaitEndFrame(this);
+    // The module's ports are looked at while the wait runs: a loss ends it.
+    ModuleWatch::holdFor(m_link, this);
     restart();
 }
 
@@ -82,6 +86,7 @@ void EndFrameWait::finish()
     m_finished = true;
     m_silence.stop();
     m_link.stopAwaitingEndFrame(this);
+    ModuleWatch::release(this);
     disconnect(&m_link, nullptr, this, nullptr);
     deleteLater();
 }

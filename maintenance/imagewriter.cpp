@@ -11,6 +11,7 @@
 #include "imageoperation.h"
 #include "moduleinfo.h"
 #include "pickedfile.h"
+#include "moduleloss.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
 #include "zorsettings.h"
@@ -61,7 +62,7 @@ bool ImageWriter::confirmCriticalUpdate(UserPrompts &prompts, QWidget *parent)
 
 void ImageWriter::warn(const QString &text)
 {
-    m_prompts.warning(m_window.widget, QStringLiteral("Warning"), text);
+    m_prompts.warning(m_window.widget, QStringLiteral("Warning"), ModuleLoss::textFor(m_link, text));
 }
 
 QString ImageWriter::findPort(const QStringList &names, const QString &text, const char *logText)

@@ -16,6 +16,7 @@
 #include "flashimageguard.h"
 #include "pickedfile.h"
 #include "programs.h"
+#include "moduleloss.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
 #include "wavetable.h"
@@ -89,7 +90,7 @@ SoundbankProcedures::SoundbankProcedures(QMidiUtils &link, UserPrompts &prompts,
 
 void SoundbankProcedures::warn(const QString &text)
 {
-    m_prompts.warning(m_window, WarningTitle, text);
+    m_prompts.warning(m_window, WarningTitle, ModuleLoss::textFor(m_link, text));
 }
 
 bool SoundbankProcedures::readDirectory()

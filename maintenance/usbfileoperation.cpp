@@ -7,6 +7,7 @@
 #include "imageoperation.h"
 #include "midiframe.h"
 #include "modulecommands.h"
+#include "moduleloss.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
 
@@ -42,7 +43,7 @@ void UsbFileOperation::stop(const QString &warning)
 {
     m_window.closeProgress();
     if (!warning.isEmpty())
-        m_prompts.warning(m_window.widget, QStringLiteral("Warning"), warning);
+        m_prompts.warning(m_window.widget, QStringLiteral("Warning"), ModuleLoss::textFor(m_link, warning));
 }
 
 bool UsbFileOperation::run(const QString &dialogTitle, const QString &fileEnding, int operation)

@@ -41,6 +41,13 @@ public:
     virtual void openVirtualPort(const std::string &portName) = 0;
     virtual void closePort() = 0;
     virtual bool isPortOpen() const = 0;
+    // Whether the connection made by openPort still stands: the MIDI service
+    // still answers and the port connected to is still listed. Sends
+    // nothing. False when no connection is open. A port stays "open" on our
+    // side after the other end or the service went away; this is how that
+    // is seen. A backend that can tell no more than that its port is open
+    // keeps this default.
+    virtual bool connectionAlive() { return isPortOpen(); }
 };
 
 class MidiInBackend : public MidiPortBackend

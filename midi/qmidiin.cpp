@@ -41,6 +41,11 @@ bool QMidiIn::isPortOpen() const
     return MidiPorts::isPortOpen(*midiIn);
 }
 
+bool QMidiIn::connectionAlive()
+{
+    return midiIn->connectionAlive();
+}
+
 void QMidiIn::ignoreTypes(bool midiSysex, bool midiTime, bool midiSense)
 {
     midiIn->ignoreTypes(midiSysex, midiTime, midiSense);

@@ -33,6 +33,8 @@ public:
     void openPort(unsigned int index);
     void closePort();
     bool isPortOpen() const;
+    // The port opened is still listed and the MIDI service answers.
+    bool connectionAlive();
     void ignoreTypes(bool midiSysex = true, bool midiTime = true, bool midiSense = true);
 
     // The input callback registered with the port; `userData` is the QMidiIn.

@@ -31,6 +31,11 @@ bool QMidiOut::isPortOpen() const
     return MidiPorts::isPortOpen(*midiOut);
 }
 
+bool QMidiOut::connectionAlive()
+{
+    return midiOut->connectionAlive();
+}
+
 void QMidiOut::sendMessage(const std::vector<unsigned char> *message)
 {
     midiOut->sendMessage(message);

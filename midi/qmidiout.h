@@ -23,6 +23,8 @@ public:
     void openPort(unsigned int index);
     void closePort();
     bool isPortOpen() const;
+    // The port opened is still listed and the MIDI service answers.
+    bool connectionAlive();
 
     // Sends the bytes as one message.
     void sendMessage(const std::vector<unsigned char> *message);

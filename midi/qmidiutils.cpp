@@ -9,14 +9,17 @@
 #include <RtMidi.h>
 
 #include <exception>
+#include <optional>
 
 #include "linkclock.h"
+#include "modulewatch.h"
 #include "qmidimessage.h"
 
 QMidiUtils *gMidiUtils = nullptr;
 
 QMidiUtils::QMidiUtils(QObject *parent)
     : QObject(parent)
+    , moduleWatch(new ModuleWatch(*this))
 {
     frameBuffer.reserve(MidiFrame::MaxFrameLength);
     midiIn.ignoreTypes(false, true, true);
@@ -49,6 +52,13 @@ void QMidiUtils::closePorts()
     qDebug() << "closing ports fine";
     if (wasConnected)
         emit portsClosed();
+}
+
+void QMidiUtils::loseModule()
+{
+    qDebug() << "the module's ports or the MIDI system under them went away: the link is closed";
+    lost = true;
+    closePorts();
 }
 
 void QMidiUtils::enableChecksumControl(bool onOff)
@@ -230,8 +240,18 @@ bool QMidiUtils::runWait(int ms, bool untilFrame)
                 loop.quit();
         });
     }
+    // A reply wait ends as soon as the module is seen gone (modulewatch.h).
+    std::optional<ModuleWatch::Running> watching;
+    if (untilFrame) {
+        watching.emplace(*moduleWatch);
+        connect(this, &QMidiUtils::portsClosed, &loop, &QEventLoop::quit);
+    }
     timer.start(LinkClock::timerInterval(untilFrame ? LinkClock::ReplyWait : LinkClock::Pause, ms));
     loop.exec();
+    // A wait shorter than the watch's interval looks once when it runs out,
+    // so that the operation learns of a loss rather than of a silence.
+    if (untilFrame && !timer.isActive() && !replyReceived)
+        moduleWatch->check();
     return timer.isActive();
 }
 

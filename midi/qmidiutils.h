@@ -15,6 +15,7 @@
 #include "qmidiin.h"
 #include "qmidiout.h"
 
+class ModuleWatch;
 class QFile;
 class QMidiMessage;
 
@@ -52,6 +53,14 @@ public:
     bool checksumControl = true;
 
     bool isConnected();
+
+    // The watch on the module's ports while a wait runs (modulewatch.h).
+    ModuleWatch &watch() { return *moduleWatch; }
+    // The module went away while the link was connected (its ports, or the
+    // MIDI system under them): the ports are closed, portsClosed is emitted,
+    // and moduleLost() says so until the next connection.
+    void loseModule();
+    bool moduleLost() const { return lost; }
 
     // Runs a nested event loop for ms milliseconds of link time.
     void delay(int ms);
@@ -170,6 +179,9 @@ private:
     // the answer to the last command, which then stays there until the next
     // command is sent.
     MidiFrame::ReplyTarget frameTarget();
+
+    ModuleWatch *moduleWatch = nullptr;
+    bool lost = false;
 
     // Frames are built here, in one pass, without allocating per command.
     std::vector<unsigned char> frameBuffer;

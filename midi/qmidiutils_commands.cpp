@@ -46,6 +46,7 @@ bool QMidiUtils::connectToModule(QString in, QString out, bool skipTest, bool sa
 {
     qDebug() << "connectToModule";
     closePorts();
+    lost = false;
     // The module found may not be the one the flash images were read from.
     FlashImageGuard::forgetReadImages();
 

@@ -34,6 +34,14 @@ void ModuleProcessPeer::stop()
     }
 }
 
+void ModuleProcessPeer::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
 void ModuleProcessPeer::readLines()
 {
     m_partial += m_process.readAllStandardOutput();

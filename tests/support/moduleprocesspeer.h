@@ -19,6 +19,9 @@ public:
     bool start(const QString &program, const QStringList &arguments, QString *error);
     // Ends the program: asked first, then killed.
     void stop();
+    // Ends the program at once (SIGKILL), as a crash would: it closes
+    // nothing itself.
+    void kill();
 
     // Waits until the program has printed a line that starts with `prefix`
     // and takes it; an empty text after `ms` or when the program ended.

@@ -59,6 +59,7 @@ struct TestMidiBackend::Private
     quint64 nextId = 1;
 
     std::set<QString> failingOpens;
+    bool serviceAlive = true;
     SendFailure sendFailure = SendFailure::None;
     QList<Sent> sent;
     std::function<void(const QString &, const Bytes &)> sendHandler;
@@ -185,6 +186,8 @@ struct TestMidiBackend::Private
     std::vector<quint64> listeners(const QString &source) const
     {
         std::vector<quint64> result;
+        if (!serviceAlive)
+            return result;
         for (const auto &entry : ins) {
             if (entry.second.state.open && entry.second.state.connectedTo == source)
                 result.push_back(entry.first);
@@ -195,7 +198,7 @@ struct TestMidiBackend::Private
     // Needs mutex.
     void enqueue(const std::vector<quint64> &inputs, const Bytes &bytes, double deltatime, quint64 answerTo = 0)
     {
-        if (stopping)
+        if (stopping || !serviceAlive)
             return;
         for (quint64 input : inputs)
             queue.push_back({ input, bytes, deltatime, answerTo });
@@ -285,13 +288,13 @@ public:
     unsigned int getPortCount() override
     {
         std::lock_guard<std::mutex> lock(d->mutex);
-        return static_cast<unsigned int>(d->sources.size());
+        return d->serviceAlive ? static_cast<unsigned int>(d->sources.size()) : 0;
     }
 
     std::string getPortName(unsigned int portNumber) override
     {
         std::lock_guard<std::mutex> lock(d->mutex);
-        if (portNumber >= d->sources.size())
+        if (!d->serviceAlive || portNumber >= d->sources.size())
             return std::string();
         return d->sources[portNumber].name.toStdString();
     }
@@ -304,6 +307,8 @@ public:
             qDebug() << "TestMidiBackend: input already open";
             return;
         }
+        if (!d->serviceAlive)
+            throwError("TestMidiBackend: the MIDI service does not answer", RtMidiError::DRIVER_ERROR);
         if (portNumber >= d->sources.size())
             throwError("TestMidiBackend: invalid input port number", RtMidiError::INVALID_PARAMETER);
         const QString source = d->sources[portNumber].name;
@@ -346,6 +351,19 @@ public:
         std::lock_guard<std::mutex> lock(d->mutex);
         auto it = d->ins.find(id);
         return it != d->ins.end() && it->second.state.open;
+    }
+
+    bool connectionAlive() override
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        auto it = d->ins.find(id);
+        if (!d->serviceAlive || it == d->ins.end() || !it->second.state.open)
+            return false;
+        for (const auto &source : d->sources) {
+            if (source.name == it->second.state.connectedTo)
+                return true;
+        }
+        return false;
     }
 
     void setCallback(Callback callback, void *userData) override
@@ -398,13 +416,13 @@ public:
     unsigned int getPortCount() override
     {
         std::lock_guard<std::mutex> lock(d->mutex);
-        return static_cast<unsigned int>(d->destinations.size());
+        return d->serviceAlive ? static_cast<unsigned int>(d->destinations.size()) : 0;
     }
 
     std::string getPortName(unsigned int portNumber) override
     {
         std::lock_guard<std::mutex> lock(d->mutex);
-        if (portNumber >= d->destinations.size())
+        if (!d->serviceAlive || portNumber >= d->destinations.size())
             return std::string();
         return d->destinations[portNumber].name.toStdString();
     }
@@ -417,6 +435,8 @@ public:
             qDebug() << "TestMidiBackend: output already open";
             return;
         }
+        if (!d->serviceAlive)
+            throwError("TestMidiBackend: the MIDI service does not answer", RtMidiError::DRIVER_ERROR);
         if (portNumber >= d->destinations.size())
             throwError("TestMidiBackend: invalid output port number", RtMidiError::INVALID_PARAMETER);
         const QString destination = d->destinations[portNumber].name;
@@ -460,6 +480,19 @@ public:
         return it != d->outs.end() && it->second.state.open;
     }
 
+    bool connectionAlive() override
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        auto it = d->outs.find(id);
+        if (!d->serviceAlive || it == d->outs.end() || !it->second.state.open)
+            return false;
+        for (const auto &destination : d->destinations) {
+            if (destination.name == it->second.state.connectedTo)
+                return true;
+        }
+        return false;
+    }
+
     void sendMessage(const std::vector<unsigned char> *message) override
     {
         std::function<void(const QString &, const Bytes &)> handler;
@@ -477,7 +510,9 @@ public:
                 throw 1;
             }
             const Private::Out &out = d->outs[id];
-            if (out.state.isVirtual) {
+            if (!d->serviceAlive) {
+                // A send into a service that went away goes nowhere.
+            } else if (out.state.isVirtual) {
                 d->sent.append({ out.state.portName, *message });
                 d->enqueue(d->listeners(out.state.portName), *message, 0.0);
             } else if (out.state.open) {
@@ -612,6 +647,25 @@ QStringList TestMidiBackend::outputPortNames() const
     for (const auto &destination : d->destinations)
         names << destination.name;
     return names;
+}
+
+void TestMidiBackend::setServiceAlive(bool alive)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (alive && !d->serviceAlive) {
+        // A fresh service knows none of the old connections.
+        for (auto &entry : d->ins) {
+            entry.second.state.open = false;
+            entry.second.state.connectedTo.clear();
+        }
+        for (auto &entry : d->outs) {
+            entry.second.state.open = false;
+            entry.second.state.connectedTo.clear();
+        }
+    }
+    if (!alive)
+        d->queue.clear();
+    d->serviceAlive = alive;
 }
 
 void TestMidiBackend::setOpenFails(const QString &portName, bool fails)

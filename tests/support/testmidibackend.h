@@ -70,6 +70,15 @@ public:
     QStringList inputPortNames() const;  // what QMidiIn::getPortNames lists
     QStringList outputPortNames() const; // what QMidiOut::getPortNames lists
 
+    // --- the MIDI service itself ---
+    // false: the service stops answering, as a JACK server that shut down.
+    // The ports made from this backend still report themselves open (as the
+    // library's do), but their connections are not alive, nothing is
+    // delivered or reaches a send handler, no port is listed and opens
+    // throw. true again: a fresh service, with the ports added and none of
+    // the old connections.
+    void setServiceAlive(bool alive);
+
     // --- failures ---
     // Opening a connection to this port throws RtMidiError (DRIVER_ERROR).
     void setOpenFails(const QString &portName, bool fails);

@@ -213,9 +213,8 @@ bool JourneyEditor::start(QString *error, const QStringList &moduleArguments)
             return false;
         }
     }
-    if (!module.start(QStringLiteral(SIMULATED_MODULE_PATH),
-                      QStringList{"--packet-size", "512", "--program", "17", "--bank", moduleBank} + moduleArguments,
-                      error))
+    this->moduleArguments = QStringList{"--packet-size", "512", "--program", "17", "--bank", moduleBank} + moduleArguments;
+    if (!module.start(QStringLiteral(SIMULATED_MODULE_PATH), this->moduleArguments, error))
         return false;
 
     QProcessEnvironment env = onDisplay(x.display);
@@ -259,6 +258,12 @@ void JourneyEditor::stop()
     module.stop();
     x.stop();
     server.reset();
+}
+
+bool JourneyEditor::restartModule(QString *error)
+{
+    module.stop();
+    return module.start(QStringLiteral(SIMULATED_MODULE_PATH), moduleArguments, error);
 }
 
 bool JourneyEditor::waitForEditorLine(const QString &text, int ms)

@@ -85,6 +85,12 @@ public:
     // Ends the editor, the module and the servers.
     void stop();
 
+    // Starts the module program again (after it ended or was killed) with
+    // the arguments of start(); true once it is ready.
+    bool restartModule(QString *error);
+    // The JACK server of the journey, to stop and start it again.
+    JackServer &jackServer() { return *server; }
+
     // Waits until the editor has connected at start-up: the module saw the
     // whole connection, the editor logged the serial number, its main window
     // is up and the start-up's windows are gone. Empty when so, else what
@@ -152,6 +158,7 @@ public:
     QByteArray mainWindow;
 
 private:
+    QStringList moduleArguments;
     QHash<QString, QRect> places;
     QHash<QString, QRect> items;  // menu entries, relative to their menu
     // Declared last: destroyed first, should stop() not run.

@@ -1,0 +1,225 @@
+// Journeys: the module goes away while the window waits on it. The module
+// program is killed during Tools > Test (which waits for the module's end
+// frame) and during Programs > Save Programs (reply waits), and the JACK
+// server is shut down during Tools > Test. Each time the wait ends on the
+// loss, well before the minute of silence or the save's own time-outs, with
+// the "Module not connected" warning, and the window is the user's again;
+// then the module program (and the server) start again, File > Connect
+// reaches the module without a restart of the editor, and Save Programs
+// stores the window's bank in the module's flash byte for byte.
+
+#include <QtTest>
+
+#include <QElapsedTimer>
+
+#include "bankimages.h"
+#include "journeyharness.h"
+
+using namespace BankImages;
+
+namespace {
+
+const QString Lost = QStringLiteral("the module is lost: Module not connected Reconnect the module, then choose File > Connect.");
+const QString Silence = QStringLiteral("no frame from the module for 60000 ms");
+const QString Cannot = QStringLiteral("Cannot Save Programs");
+
+// Well before the waits that would end such an operation otherwise: 60 s of
+// silence after Tools > Test, 31 s of reply waits in a save.
+constexpr int Noticed = 20000;
+
+constexpr int ProgramAreaSize = 131072;
+const QString ProgramsMenu = QStringLiteral("menuPrograms");
+
+} // namespace
+
+class TestModuleLossJourneys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void moduleKilledDuringTest();
+    void moduleKilledDuringSave();
+    void serverShutDownDuringTest();
+
+private:
+    // Waits until the editor's log holds `text` `n` times; false after `ms`.
+    bool waitForLogCount(const QString &text, int n, int ms);
+    // The warning after the loss: comes well within Noticed of `lost`, says
+    // the module is lost (not that it fell silent, not the save's failure);
+    // Return closes it and the File menu opens again.
+    void expectLostWarning(const QElapsedTimer &lost);
+    // File > Connect, through the port chooser, up to its "Info" box.
+    void connectFromTheFileMenu();
+    // Programs > Save Programs; the module's flash then holds the window's
+    // bank (the module's own, read at the connection) and catalogue.
+    void saveStoresTheBank();
+
+    JourneyEditor j;
+    int losses = 0;
+};
+
+void TestModuleLossJourneys::initTestCase()
+{
+    QString error;
+    QVERIFY2(j.start(&error, {QStringLiteral("--never-end")}), qPrintable(error));
+    const QString connection = j.waitForStartupConnection();
+    if (!connection.isEmpty()) {
+        j.waitForEditorLine(QStringLiteral("\n-- no such line --"), 3000);
+        QFAIL(qPrintable(connection + QStringLiteral("\nmodule: ") + j.module.pending()
+                         + QStringLiteral("\neditor: ") + j.editorLog.right(6000)));
+    }
+    QVERIFY2(j.findPlaces(&error), qPrintable(error));
+}
+
+void TestModuleLossJourneys::cleanupTestCase()
+{
+    j.stop();
+}
+
+bool TestModuleLossJourneys::waitForLogCount(const QString &text, int n, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (j.editorLog.count(text) < n) {
+        if (clock.elapsed() > ms)
+            return false;
+        j.waitForEditorLine(QStringLiteral("\n-- no such line --"), 100);
+    }
+    return true;
+}
+
+void TestModuleLossJourneys::expectLostWarning(const QElapsedTimer &lost)
+{
+    ++losses;
+    const QByteArray box = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Warning"), {}, 70000);
+    const qint64 took = lost.elapsed();
+    QVERIFY2(!box.isEmpty(), qPrintable(j.desktop.names(j.waitForPopups(0))));
+    QVERIFY2(waitForLogCount(Lost, losses, 10000), qPrintable(j.editorLog.right(3000)));
+    QVERIFY2(took < Noticed, qPrintable(QStringLiteral("the warning came %1 ms after the loss").arg(took)));
+    qInfo("the warning came %lld ms after the loss", took);
+    QVERIFY(!j.editorLog.contains(Silence));
+    QVERIFY(!j.editorLog.contains(Cannot));
+
+    QVERIFY(j.desktop.key(box, QStringLiteral("Return")));
+    QVERIFY2(j.waitForNoPopups(30000), qPrintable(j.desktop.names(j.waitForPopups(0))));
+    // The window and its menus are the user's again.
+    QVERIFY(j.desktop.click(j.centre(QStringLiteral("menu:menuFile"))));
+    const QList<QByteArray> menu = j.waitForPopups(15000);
+    QVERIFY2(!menu.isEmpty(), "the File menu does not open after the loss");
+    j.desktop.key(menu.first(), QStringLiteral("Escape"));
+    QVERIFY2(j.waitForNoPopups(15000), qPrintable(j.desktop.names(j.waitForPopups(0))));
+}
+
+void TestModuleLossJourneys::connectFromTheFileMenu()
+{
+    j.module.takeLines("command ");
+    QString error;
+    QVERIFY2(j.chooseMenu(QStringLiteral("menuFile"), QStringLiteral("actionConnect"), &error), qPrintable(error));
+    const QByteArray chooser = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Choose Midi Device"));
+    QVERIFY2(!chooser.isEmpty(), "no port chooser");
+    QVERIFY(j.desktop.key(chooser, QStringLiteral("Return")));
+    const QByteArray progress = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Info"));
+    QVERIFY2(!progress.isEmpty(), "no progress window");
+    const QString connection = j.connectionMismatch();
+    QVERIFY2(connection.isEmpty(), qPrintable(connection + QStringLiteral("\neditor: ") + j.editorLog.right(4000)));
+    const QByteArray box = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Info"), {progress});
+    QVERIFY2(!box.isEmpty(), "no box after the connection");
+    QVERIFY(j.desktop.key(box, QStringLiteral("Return")));
+    QVERIFY2(j.waitForNoPopups(), qPrintable(j.desktop.names(j.waitForPopups(0))));
+}
+
+void TestModuleLossJourneys::saveStoresTheBank()
+{
+    QString error;
+    QVERIFY2(j.chooseMenu(ProgramsMenu, QStringLiteral("actionSaveProgramsToModule"), &error), qPrintable(error));
+    QVERIFY2(j.acceptBox(QStringLiteral("Info"), 60000), qPrintable(j.desktop.names(j.waitForPopups(0))));
+    QVERIFY2(j.waitForNoPopups(), qPrintable(j.desktop.names(j.waitForPopups(0))));
+
+    const QString path = j.files.filePath(QStringLiteral("dump.bin"));
+    QFile::remove(path);
+    j.module.request("dump-programs " + path.toLocal8Bit());
+    QVERIFY(!j.module.waitForLine("dumped", 30000).isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray all = file.readAll();
+    QCOMPARE(all.size(), ProgramAreaSize + BankSize);
+    const QByteArray flashBank = all.left(BankSize);
+    QVERIFY(headerAndChecksumValid(flashBank));
+    QVERIFY(body(flashBank) == body(bank("B", 7)));
+    // The RAM took the same bank.
+    QVERIFY(body(all.mid(ProgramAreaSize)) == body(bank("B", 7)));
+}
+
+void TestModuleLossJourneys::moduleKilledDuringTest()
+{
+    QVERIFY(!j.mainWindow.isEmpty());
+    j.module.takeLines("command ");
+    QString error;
+    QVERIFY2(j.chooseMenu(QStringLiteral("menuTools"), QStringLiteral("actionSamTest"), &error), qPrintable(error));
+    QCOMPARE(j.module.waitForLine("command ", 30000), QByteArray("command 0 0 "));
+
+    j.module.kill();
+    QElapsedTimer lost;
+    lost.start();
+    expectLostWarning(lost);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(j.restartModule(&error), qPrintable(error));
+    connectFromTheFileMenu();
+}
+
+void TestModuleLossJourneys::moduleKilledDuringSave()
+{
+    QVERIFY(!j.mainWindow.isEmpty());
+    j.module.takeLines("command ");
+    QString error;
+    QVERIFY2(j.chooseMenu(ProgramsMenu, QStringLiteral("actionSaveProgramsToModule"), &error), qPrintable(error));
+    // The save is under way: the module has taken chunks of the bank.
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(!j.module.waitForLine("command 3 ", 30000).isEmpty(), qPrintable(j.module.pending()));
+
+    j.module.kill();
+    QElapsedTimer lost;
+    lost.start();
+    expectLostWarning(lost);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(j.restartModule(&error), qPrintable(error));
+    connectFromTheFileMenu();
+    if (QTest::currentTestFailed())
+        return;
+    saveStoresTheBank();
+}
+
+void TestModuleLossJourneys::serverShutDownDuringTest()
+{
+    QVERIFY(!j.mainWindow.isEmpty());
+    j.module.takeLines("command ");
+    QString error;
+    QVERIFY2(j.chooseMenu(QStringLiteral("menuTools"), QStringLiteral("actionSamTest"), &error), qPrintable(error));
+    QCOMPARE(j.module.waitForLine("command ", 30000), QByteArray("command 0 0 "));
+
+    j.jackServer().stop();
+    QElapsedTimer lost;
+    lost.start();
+    expectLostWarning(lost);
+    if (QTest::currentTestFailed())
+        return;
+
+    j.module.stop();
+    QVERIFY2(j.jackServer().start(&error), qPrintable(error));
+    QVERIFY2(j.restartModule(&error), qPrintable(error));
+    connectFromTheFileMenu();
+    if (QTest::currentTestFailed())
+        return;
+    saveStoresTheBank();
+    QCOMPARE(j.editor.state(), QProcess::Running);
+}
+
+QTEST_GUILESS_MAIN(TestModuleLossJourneys)
+#include "journeys_moduleloss.moc"

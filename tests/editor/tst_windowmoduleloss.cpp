@@ -1,0 +1,183 @@
+// The window when the module goes away while it waits on it: during the
+// end-frame wait of Tools > Test and of a USB-stick operation, and during
+// the reply waits of Programs > Save Programs. The module's ports vanish or
+// the MIDI system stops answering; the wait ends on the loss (not after the
+// minute of silence, not with the save's own failure) with "Module not
+// connected" and the way forward, the window and its menus enabled, the link
+// not connected so that the next command is refused at once; once the module
+// is back a connection reaches it and Save Programs stores the bank as the
+// window has it.
+
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QMenuBar>
+
+#include "bankimages.h"
+#include "editorrig.h"
+#include "endframewait.h"
+#include "modulecommands.h"
+#include "programs.h"
+#include "qmidiutils.h"
+#include "windowfixture.h"
+#include "zorformui.h"
+
+namespace {
+
+// Link time as the editor has it: a minute of silence is a minute, a reply
+// wait its full 5 or 60 s.
+constexpr int RealTime = 1;
+// Well below every wait that could end such an operation otherwise.
+constexpr int Noticed = 4000;
+
+const QString Lost = QStringLiteral("warning|Warning|Module not connected\n"
+                                    "Reconnect the module, then choose File > Connect.");
+
+constexpr uint8_t CodeCpData = 0x03;
+constexpr qsizetype BankSize = qsizetype(sizeof(TPrograms));
+
+} // namespace
+
+class TestWindowModuleLoss : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void lossDuringAnOperation_data();
+    void lossDuringAnOperation();
+
+private:
+    void loseModule(const QString &how);
+    void bringBack(const QString &how);
+
+    std::unique_ptr<WindowFixture> f;
+};
+
+void TestWindowModuleLoss::init()
+{
+    f = std::make_unique<WindowFixture>(512, RealTime);
+    f->memories().setProgramImage(BankImages::bank("Module", 1) + BankImages::catalogue("ModVoice", 4, 5));
+    BankImages::setPrograms(BankImages::bank("Editor", 2));
+    setCurrentProgram(3);
+}
+
+void TestWindowModuleLoss::cleanup()
+{
+    f.reset();
+}
+
+void TestWindowModuleLoss::loseModule(const QString &how)
+{
+    TestMidiBackend &backend = f->rig.rig.backend();
+    if (how == QLatin1String("service")) {
+        backend.setServiceAlive(false);
+    } else {
+        backend.removeInputPort(ModuleRig::InPort);
+        backend.removeOutputPort(ModuleRig::OutPort);
+    }
+}
+
+void TestWindowModuleLoss::bringBack(const QString &how)
+{
+    TestMidiBackend &backend = f->rig.rig.backend();
+    if (how == QLatin1String("service")) {
+        backend.setServiceAlive(true);
+    } else {
+        backend.addInputPort(ModuleRig::InPort);
+        backend.addOutputPort(ModuleRig::OutPort);
+    }
+}
+
+void TestWindowModuleLoss::lossDuringAnOperation_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("how");
+    for (const char *how : {"ports", "service"}) {
+        QTest::addRow("Tools > Test, %s", how) << "test" << how;
+        QTest::addRow("Update Parameters (USB), %s", how) << "usb" << how;
+        QTest::addRow("Save Programs, %s", how) << "save" << how;
+    }
+}
+
+void TestWindowModuleLoss::lossDuringAnOperation()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, how);
+
+    SimulatedModule &module = f->module();
+    ZorForm &window = f->window();
+    // The module takes the command, says it has begun, and goes away.
+    const auto goAway = [this, how, &module](const SimulatedModule::Command &) {
+        module.sendInfo(QStringLiteral("Working ..."), 0);
+        QTimer::singleShot(100, &f->window(), [this, how] { loseModule(how); });
+        return SimulatedModule::Answer::silence();
+    };
+    if (operation == QLatin1String("test")) {
+        module.setHandler(ComSamTest, goAway);
+        f->form().actionSamTest->trigger();
+    } else if (operation == QLatin1String("usb")) {
+        module.script(ComGetUsbFileList, SimulatedModule::Answer::ack("a.PAR\nb.PCM\n"));
+        module.setHandler(ComWriteParametersFromUsb, goAway);
+        f->prompts.itemAnswers.enqueue(QStringLiteral("a.PAR"));
+        f->form().actionUpdateParametersFromUsb->trigger();
+    } else {
+        f->rig.changeAnswerAt(CodeCpData, 20, [this, how](SimulatedModule::Answer &answer) {
+            answer = SimulatedModule::Answer::silence();
+            QTimer::singleShot(100, &f->window(), [this, how] { loseModule(how); });
+        });
+        f->form().actionSaveProgramsToModule->trigger();
+    }
+
+    // The end-frame waits go on in the window's own loop; the save has
+    // returned by now.
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f->prompts.summary().contains(Lost) || window.isEnabled(), 70000);
+    const qint64 took = clock.elapsed();
+
+    QVERIFY2(f->prompts.summary().contains(Lost), qPrintable(f->prompts.summary().join(QLatin1String(" / "))));
+    QVERIFY(!f->prompts.summary().contains(QStringLiteral("warning|Warning|") + EndFrameWait::silenceText()));
+    QVERIFY(!f->prompts.summary().contains(QStringLiteral("warning|Warning|Cannot Save Programs & Wavetable to Flash")));
+    QVERIFY2(took < Noticed, qPrintable(QStringLiteral("ended after %1 ms").arg(took)));
+    QTRY_VERIFY(window.isEnabled());
+    QVERIFY(window.menuBar()->isEnabled());
+    QVERIFY(!f->link().isConnected());
+
+    // The next command is refused at once: the module is not connected.
+    f->prompts.clear();
+    f->clearSent();
+    clock.restart();
+    f->form().actionSaveProgramsToModule->trigger();
+    QCOMPARE(f->prompts.summary(), QStringList{Lost});
+    QVERIFY2(clock.elapsed() < 1000, "the refused command waited");
+    QVERIFY(window.isEnabled());
+    QVERIFY(f->sent().isEmpty());
+
+    // Back again: the link connects, and Save Programs stores the window's
+    // bank and catalogue as they are.
+    bringBack(how);
+    QVERIFY(f->link().connectToModule(ModuleRig::InPort, ModuleRig::OutPort, true, false, true));
+    f->prompts.clear();
+    // A save cut short may leave the module's catalogue erased: the guard
+    // then asks before it stores the window's over it.
+    f->prompts.questionAnswers.enqueue(true);
+    gPrograms.programs[5].name[0] = 'Q';
+    f->form().actionSaveProgramsToModule->trigger();
+    QTRY_VERIFY(window.isEnabled());
+    const QStringList shown = f->prompts.summary();
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.last(), QStringLiteral("information|Info|Programs saved"));
+    for (int i = 0; i + 1 < shown.size(); ++i)
+        QVERIFY2(shown[i].startsWith(QLatin1String("question|Module Flash|The module's voice catalogue is erased")),
+                 qPrintable(shown[i]));
+    const QByteArray image = f->memories().programImage();
+    QVERIFY(BankImages::headerAndChecksumValid(image.left(BankSize)));
+    QCOMPARE(BankImages::body(image.left(BankSize)), BankImages::body(BankImages::programs()));
+    QCOMPARE(image.mid(BankSize), BankImages::wavetable());
+}
+
+QTEST_MAIN(TestWindowModuleLoss)
+#include "tst_windowmoduleloss.moc"
