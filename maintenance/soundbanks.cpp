@@ -93,6 +93,11 @@ void SoundbankProcedures::warn(const QString &text)
     m_prompts.warning(m_window, WarningTitle, ModuleLoss::textFor(m_link, text));
 }
 
+bool SoundbankProcedures::rereadDirectory()
+{
+    return !m_link.moduleLost() && m_hooks.rereadDirectory();
+}
+
 bool SoundbankProcedures::readDirectory()
 {
     if (m_link.readSoundbankDir())
@@ -261,7 +266,7 @@ SoundbankProcedures::Result SoundbankProcedures::installFile(QFile &file)
         warn(QStringLiteral("Cannot write to Flash"));
         file.close();
         m_hooks.closeProgress();
-        m_hooks.rereadDirectory();
+        rereadDirectory();
         return Result::Failed;
     }
     file.close();
@@ -269,7 +274,7 @@ SoundbankProcedures::Result SoundbankProcedures::installFile(QFile &file)
     const bool stored = changeCatalogueAndStore(addVoices);
 
     m_hooks.closeProgress();
-    const bool read = m_hooks.rereadDirectory();
+    const bool read = rereadDirectory();
     m_hooks.refresh();
     return stored && read ? Result::Succeeded : Result::Failed;
 }
@@ -317,10 +322,10 @@ SoundbankProcedures::Result SoundbankProcedures::remove(int entry)
         warn(QStringLiteral("Cannot write to Flash"));
     }
 
-    const bool read = m_hooks.rereadDirectory();
+    const bool read = rereadDirectory();
     m_hooks.refresh();
     m_hooks.closeProgress();
-    if (removed) {
+    if (removed && !m_link.moduleLost()) {
         // The module reloads the current program with the renumbered voices.
         m_link.sendLoadProgram(gCurrentProgramIdx);
     }
@@ -357,7 +362,7 @@ SoundbankProcedures::Result SoundbankProcedures::removeAll()
         warn(QStringLiteral("Cannot write to Flash"));
     }
 
-    const bool read = m_hooks.rereadDirectory();
+    const bool read = rereadDirectory();
     m_hooks.refresh();
     m_hooks.closeProgress();
     busy.release();

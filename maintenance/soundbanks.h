@@ -129,6 +129,10 @@ private:
     // it with the programs' flash image, through the flash-image guard.
     // False, with its warning shown, when the store was refused or failed.
     bool changeCatalogueAndStore(const std::function<void()> &change);
+    // The directory read back after a change (the hook's read), false
+    // without it when the module was lost during the change: the loss has
+    // been told once, and a read would only tell it again.
+    bool rereadDirectory();
     void warn(const QString &text);
 
     QMidiUtils &m_link;

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "dfustandin.h"
 #include "filesizelimit.h"
 #include "oddfileinplace.h"
 #include "oddfiles.h"
@@ -52,11 +53,6 @@ private slots:
     void oddProgramsFile();
 
 private:
-    static QString standInPath()
-    {
-        return QCoreApplication::applicationDirPath() + QStringLiteral("/dfu/DFUConsole.exe");
-    }
-
     std::unique_ptr<QTemporaryDir> m_work;
     QByteArray m_systemTmp;
 };
@@ -71,21 +67,12 @@ void TestDfuSlot::init()
     qputenv("TMPDIR", QFile::encodeName(m_work->filePath("tmp")));
     qputenv("DFU_STANDIN_RECORD", QFile::encodeName(m_work->filePath("record")));
     qputenv("DFU_STANDIN_CODES", "17 18 18 18 18");
-    QVERIFY(QDir().mkpath(QFileInfo(standInPath()).path()));
-    QFile::remove(standInPath());
-    QVERIFY(QFile::copy(QStringLiteral(DFU_STANDIN_SCRIPT), standInPath()));
-    QVERIFY(QFile::setPermissions(standInPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(DfuStandIn::install(QStringLiteral(DFU_STANDIN_SCRIPT)));
 }
 
 void TestDfuSlot::cleanup()
 {
-    QDir(QFileInfo(standInPath()).path()).removeRecursively();
-    if (m_systemTmp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", m_systemTmp);
-    qunsetenv("DFU_STANDIN_RECORD");
-    qunsetenv("DFU_STANDIN_CODES");
+    DfuStandIn::remove(m_systemTmp);
     m_work.reset();
 }
 
@@ -145,7 +132,7 @@ void TestDfuSlot::oddProgramsFile()
         files[2] = OddFiles::make(OddFiles::Kind::Sparse2GiB, chosen, QStringLiteral("sparse.pre"));
         QVERIFY(!files[2].isEmpty());
     } else if (odd == QLatin1String("no program")) {
-        QVERIFY(QFile::remove(standInPath()));
+        QVERIFY(QFile::remove(DfuStandIn::path()));
     } else {
         // Put in the programs file's place while the last dialog is open
         // (the device as a link of the file's name).

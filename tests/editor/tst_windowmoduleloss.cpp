@@ -1,9 +1,11 @@
 // The window when the module goes away while it waits on it: during the
 // end-frame wait of Tools > Test and of a USB-stick operation, and during
-// the reply waits of Programs > Save Programs. The module's ports vanish or
-// the MIDI system stops answering; the wait ends on the loss (not after the
-// minute of silence, not with the save's own failure) with "Module not
-// connected" and the way forward, the window and its menus enabled, the link
+// the reply waits of Programs > Save Programs and of a transfer into the DSP
+// flash (Soundbanks > Add, Update PCM). The module's ports vanish or the
+// MIDI system stops answering; the wait ends on the loss (not after the
+// minute of silence, not with the operation's own failure) with "Module not
+// connected" and the way forward, told once, the window and its menus
+// enabled, the link
 // not connected so that the next command is refused at once; once the module
 // is back a connection reaches it and Save Programs stores the bank as the
 // window has it.
@@ -15,6 +17,7 @@
 
 #include "bankimages.h"
 #include "editorrig.h"
+#include "testsoundbanks.h"
 #include "endframewait.h"
 #include "modulecommands.h"
 #include "programs.h"
@@ -54,6 +57,7 @@ private:
     void bringBack(const QString &how);
 
     std::unique_ptr<WindowFixture> f;
+    QTemporaryDir files;
 };
 
 void TestWindowModuleLoss::init()
@@ -99,6 +103,8 @@ void TestWindowModuleLoss::lossDuringAnOperation_data()
         QTest::addRow("Tools > Test, %s", how) << "test" << how;
         QTest::addRow("Update Parameters (USB), %s", how) << "usb" << how;
         QTest::addRow("Save Programs, %s", how) << "save" << how;
+        QTest::addRow("Soundbanks > Add, %s", how) << "install" << how;
+        QTest::addRow("Update PCM, %s", how) << "pcm" << how;
     }
 }
 
@@ -123,6 +129,24 @@ void TestWindowModuleLoss::lossDuringAnOperation()
         module.setHandler(ComWriteParametersFromUsb, goAway);
         f->prompts.itemAnswers.enqueue(QStringLiteral("a.PAR"));
         f->form().actionUpdateParametersFromUsb->trigger();
+    } else if (operation == QLatin1String("install") || operation == QLatin1String("pcm")) {
+        // The transfer's first chunk is the module's last.
+        module.setHandler(ComSamFlashData, [this, how](const SimulatedModule::Command &) {
+            QTimer::singleShot(100, &f->window(), [this, how] { loseModule(how); });
+            return SimulatedModule::Answer::silence();
+        });
+        const QString path = files.filePath(operation + QStringLiteral(".file"));
+        f->prompts.fileAnswers.enqueue(path);
+        if (operation == QLatin1String("install")) {
+            QVERIFY(TestSoundbank("Lost Bank", 70000, TestSoundbank::voiceLine(20, 1, 0, "L Piano")).write(path));
+            f->form().actionAddSoundbank->trigger();
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("Bank" + QByteArray(70000, '\x5a')) == 70004);
+            file.close();
+            f->form().actionUpdatePcm->trigger();
+        }
     } else {
         f->rig.changeAnswerAt(CodeCpData, 20, [this, how](SimulatedModule::Answer &answer) {
             answer = SimulatedModule::Answer::silence();
@@ -138,7 +162,9 @@ void TestWindowModuleLoss::lossDuringAnOperation()
     QTRY_VERIFY_WITH_TIMEOUT(f->prompts.summary().contains(Lost) || window.isEnabled(), 70000);
     const qint64 took = clock.elapsed();
 
-    QVERIFY2(f->prompts.summary().contains(Lost), qPrintable(f->prompts.summary().join(QLatin1String(" / "))));
+    // Told once: what the operation does after the loss tells nothing more.
+    QTRY_VERIFY(window.isEnabled());
+    QCOMPARE(f->prompts.summary().count(Lost), 1);
     QVERIFY(!f->prompts.summary().contains(QStringLiteral("warning|Warning|") + EndFrameWait::silenceText()));
     QVERIFY(!f->prompts.summary().contains(QStringLiteral("warning|Warning|Cannot Save Programs & Wavetable to Flash")));
     QVERIFY2(took < Noticed, qPrintable(QStringLiteral("ended after %1 ms").arg(took)));

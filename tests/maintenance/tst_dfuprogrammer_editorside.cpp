@@ -10,6 +10,7 @@
 
 #include "debuglog.h"
 #include "dfuprogrammer.h"
+#include "dfustandin.h"
 #include "filesizelimit.h"
 #include "oddfileinplace.h"
 #include "oddfiles.h"
@@ -135,10 +136,7 @@ private:
     void removeStandIn();
 
     // Where the console program belongs: beside the executable.
-    static QString standInPath()
-    {
-        return QCoreApplication::applicationDirPath() + QStringLiteral("/dfu/DFUConsole.exe");
-    }
+    static QString standInPath() { return DfuStandIn::path(); }
     QString path(const QString &name) const { return m_work->filePath(name); }
     int runsMade() const;
     QString recorded(int run, const QString &what) const;
@@ -188,10 +186,7 @@ void TestDfuProgrammerEditorSide::init()
     QVERIFY(QDir::setCurrent(path("cwd")));
 
     // The stand-in where the editor looks for the console program.
-    QVERIFY(QDir().mkpath(QFileInfo(standInPath()).path()));
-    QFile::remove(standInPath());
-    QVERIFY(QFile::copy(QStringLiteral(DFU_STANDIN_SCRIPT), standInPath()));
-    QVERIFY(QFile::setPermissions(standInPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(DfuStandIn::install(QStringLiteral(DFU_STANDIN_SCRIPT)));
 
     // Four images of different sizes and contents, under names a shell would
     // take apart.
@@ -208,12 +203,7 @@ void TestDfuProgrammerEditorSide::init()
 void TestDfuProgrammerEditorSide::cleanup()
 {
     QDir::setCurrent(m_systemCwd);
-    QDir(QFileInfo(standInPath()).path()).removeRecursively();
-    if (m_systemTmp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", m_systemTmp);
-    qunsetenv("DFU_STANDIN_RECORD");
+    DfuStandIn::remove(m_systemTmp);
     m_work.reset();
 }
 

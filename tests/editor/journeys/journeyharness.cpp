@@ -202,6 +202,7 @@ bool JourneyEditor::start(QString *error, const QStringList &moduleArguments)
     desktop.display = x.display;
 
     server = std::make_unique<JackServer>(QStringLiteral("zor-journeys"));
+    server->setSynchronous(serverClientTimeoutMs);
     if (!server->start(error))
         return false;
 
@@ -335,6 +336,50 @@ QString JourneyEditor::waitForStartupConnection()
         return QStringLiteral("windows left after the start-up: ") + desktop.names(waitForPopups(0));
     if (editor.state() != QProcess::Running)
         return QStringLiteral("the editor ended: ") + editorLog;
+    return QString();
+}
+
+QString JourneyEditor::startConnected(const QStringList &moduleArguments)
+{
+    QString error;
+    if (!start(&error, moduleArguments))
+        return error;
+    const QString connection = waitForStartupConnection();
+    if (!connection.isEmpty()) {
+        // With what the module and the editor said last.
+        waitForEditorLine(QStringLiteral("\n-- no such line --"), 3000);
+        return connection + QStringLiteral("\nmodule: ") + module.pending() + QStringLiteral("\neditor: ")
+               + editorLog.right(6000);
+    }
+    if (!findPlaces(&error))
+        return error;
+    return QString();
+}
+
+QString JourneyEditor::connectFromTheFileMenu()
+{
+    module.takeLines("command ");
+    QString error;
+    if (!chooseMenu(QStringLiteral("menuFile"), QStringLiteral("actionConnect"), &error))
+        return error;
+    // The port chooser comes up with the ports of the last connection
+    // chosen; Return takes them.
+    const QByteArray chooser = desktop.waitForWindow(editor.processId(), QStringLiteral("Choose Midi Device"));
+    if (chooser.isEmpty() || !desktop.key(chooser, QStringLiteral("Return")))
+        return QStringLiteral("no port chooser");
+    // The progress window ("Info") stays up while the editor connects.
+    const QByteArray progress = desktop.waitForWindow(editor.processId(), QStringLiteral("Info"));
+    if (progress.isEmpty())
+        return QStringLiteral("no progress window");
+    const QString connection = connectionMismatch();
+    if (!connection.isEmpty())
+        return connection + QStringLiteral("\neditor: ") + editorLog.right(4000);
+    // A box says how it went; Return closes it.
+    const QByteArray box = desktop.waitForWindow(editor.processId(), QStringLiteral("Info"), {progress});
+    if (box.isEmpty() || !desktop.key(box, QStringLiteral("Return")))
+        return QStringLiteral("no box after the connection");
+    if (!waitForNoPopups())
+        return QStringLiteral("windows left after the connection: ") + desktop.names(waitForPopups(0));
     return QString();
 }
 

@@ -96,6 +96,15 @@ public:
     // is up and the start-up's windows are gone. Empty when so, else what
     // went wrong.
     QString waitForStartupConnection();
+    // start(), then waitForStartupConnection() and findPlaces() for the
+    // first page: empty when all went so, else what went wrong, with the
+    // module's and the editor's last words.
+    QString startConnected(const QStringList &moduleArguments = {});
+    // File > Connect as a user does it: the port chooser answered with
+    // Return (the ports of the last connection), the module's log of the
+    // whole connection, the box that says how it went closed. Empty when all
+    // went so, else what went wrong.
+    QString connectFromTheFileMenu();
     // Waits for the module's log of a whole connection, from the
     // identification to the serial number; empty when it is all there in
     // order, else what differs.
@@ -145,6 +154,10 @@ public:
     // than this many bytes (as under "ulimit -f"), with the system's own
     // answer to a write past it: the signal SIGXFSZ at its default.
     qint64 editorFileSizeLimit = 0;
+    // When above 0, the JACK server's client time-out in ms (jackd -t): a
+    // client that ended without closing (killed) leaves the server, ports
+    // and all, after twenty of these; 0 leaves the server's own 500 ms.
+    int serverClientTimeoutMs = 0;
 
     PrivateSettings settingsDir;
     QTemporaryDir files;    // the journey's own files

@@ -47,31 +47,14 @@ void TestConnectionJourneys::connectsAtStartup()
 void TestConnectionJourneys::connectsAgainFromTheFileMenu()
 {
     QVERIFY(!j.mainWindow.isEmpty());
-    j.module.takeLines("command ");
-
-    // File > Connect.
-    QString error;
-    QVERIFY2(j.chooseMenu(QStringLiteral("menuFile"), QStringLiteral("actionConnect"), &error), qPrintable(error));
-
-    // The port chooser comes up with the ports of the last connection
-    // chosen; Return takes them.
-    const QByteArray chooser = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Choose Midi Device"));
-    QVERIFY2(!chooser.isEmpty(), "no port chooser");
-    QVERIFY(j.desktop.key(chooser, QStringLiteral("Return")));
-    // The progress window ("Info") stays up while the editor connects.
-    const QByteArray progress = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Info"));
-    QVERIFY2(!progress.isEmpty(), "no progress window");
-
-    // The module sees the whole connection again.
-    const QString connection = j.connectionMismatch();
-    QVERIFY2(connection.isEmpty(), qPrintable(connection));
-
-    // A box says how it went ("Connection succesful"); Return closes it.
+    // File > Connect: the port chooser comes up with the ports of the last
+    // connection chosen and Return takes them; the progress window ("Info")
+    // stays up while the editor connects; the module sees the whole
+    // connection again; a box says how it went ("Connection succesful") and
+    // Return closes it.
+    const QString error = j.connectFromTheFileMenu();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(j.waitForEditorLine(QStringLiteral("gSerialString \"ZR00012345\""), 30000), qPrintable(j.editorLog));
-    const QByteArray box = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Info"), {progress});
-    QVERIFY2(!box.isEmpty(), "no box after the connection");
-    QVERIFY(j.desktop.key(box, QStringLiteral("Return")));
-    QVERIFY2(j.waitForNoPopups(), qPrintable(j.desktop.names(j.waitForPopups(0))));
     QCOMPARE(j.editor.state(), QProcess::Running);
 }
 

@@ -1,12 +1,14 @@
 // Journeys: the module goes away while the window waits on it. The module
 // program is killed during Tools > Test (which waits for the module's end
-// frame) and during Programs > Save Programs (reply waits), and the JACK
+// frame), during Programs > Save Programs (reply waits) and while a sound
+// bank goes into the module's DSP flash (Soundbanks > Add), and the JACK
 // server is shut down during Tools > Test. Each time the wait ends on the
-// loss, well before the minute of silence or the save's own time-outs, with
-// the "Module not connected" warning, and the window is the user's again;
-// then the module program (and the server) start again, File > Connect
-// reaches the module without a restart of the editor, and Save Programs
-// stores the window's bank in the module's flash byte for byte.
+// loss within 3 s, well before the minute of silence or the operation's own
+// time-outs, with the "Module not connected" warning, and the window is the
+// user's again; then the module program (and the server) start again,
+// File > Connect reaches the module without a restart of the editor, and
+// Save Programs stores the window's bank in the module's flash byte for
+// byte.
 
 #include <QtTest>
 
@@ -14,6 +16,7 @@
 
 #include "bankimages.h"
 #include "journeyharness.h"
+#include "testsoundbanks.h"
 
 using namespace BankImages;
 
@@ -23,9 +26,13 @@ const QString Lost = QStringLiteral("the module is lost: Module not connected Re
 const QString Silence = QStringLiteral("no frame from the module for 60000 ms");
 const QString Cannot = QStringLiteral("Cannot Save Programs");
 
-// Well before the waits that would end such an operation otherwise: 60 s of
-// silence after Tools > Test, 31 s of reply waits in a save.
-constexpr int Noticed = 20000;
+// From the loss to the warning on the screen. The waits that would end such
+// an operation otherwise take far longer: 60 s of silence after Tools > Test,
+// 31 s of reply waits in a save.
+constexpr int Noticed = 3000;
+// The server drops a killed client (its ports with it) after twenty client
+// time-outs: 1 s with this one, where the server's own 500 ms would take 10 s.
+constexpr int ServerClientTimeoutMs = 50;
 
 constexpr int ProgramAreaSize = 131072;
 const QString ProgramsMenu = QStringLiteral("menuPrograms");
@@ -42,20 +49,24 @@ private slots:
 
     void moduleKilledDuringTest();
     void moduleKilledDuringSave();
+    void moduleKilledDuringSoundbankInstall();
     void serverShutDownDuringTest();
 
 private:
     // Waits until the editor's log holds `text` `n` times; false after `ms`.
     bool waitForLogCount(const QString &text, int n, int ms);
-    // The warning after the loss: comes well within Noticed of `lost`, says
+    // Tools > Test, up to the module's log of its first command.
+    void startTheTest();
+    // The warning after the loss: comes within Noticed of `lost`, says
     // the module is lost (not that it fell silent, not the save's failure);
     // Return closes it and the File menu opens again.
     void expectLostWarning(const QElapsedTimer &lost);
-    // File > Connect, through the port chooser, up to its "Info" box.
-    void connectFromTheFileMenu();
     // Programs > Save Programs; the module's flash then holds the window's
     // bank (the module's own, read at the connection) and catalogue.
     void saveStoresTheBank();
+    // The module program killed now: the warning, then the program started
+    // again, File > Connect, and Save Programs stores the bank.
+    void killTheModuleAndComeBack();
 
     JourneyEditor j;
     int losses = 0;
@@ -63,15 +74,9 @@ private:
 
 void TestModuleLossJourneys::initTestCase()
 {
-    QString error;
-    QVERIFY2(j.start(&error, {QStringLiteral("--never-end")}), qPrintable(error));
-    const QString connection = j.waitForStartupConnection();
-    if (!connection.isEmpty()) {
-        j.waitForEditorLine(QStringLiteral("\n-- no such line --"), 3000);
-        QFAIL(qPrintable(connection + QStringLiteral("\nmodule: ") + j.module.pending()
-                         + QStringLiteral("\neditor: ") + j.editorLog.right(6000)));
-    }
-    QVERIFY2(j.findPlaces(&error), qPrintable(error));
+    j.serverClientTimeoutMs = ServerClientTimeoutMs;
+    const QString error = j.startConnected({QStringLiteral("--never-end")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestModuleLossJourneys::cleanupTestCase()
@@ -91,6 +96,15 @@ bool TestModuleLossJourneys::waitForLogCount(const QString &text, int n, int ms)
     return true;
 }
 
+void TestModuleLossJourneys::startTheTest()
+{
+    QVERIFY(!j.mainWindow.isEmpty());
+    j.module.takeLines("command ");
+    QString error;
+    QVERIFY2(j.chooseMenu(QStringLiteral("menuTools"), QStringLiteral("actionSamTest"), &error), qPrintable(error));
+    QCOMPARE(j.module.waitForLine("command ", 30000), QByteArray("command 0 0 "));
+}
+
 void TestModuleLossJourneys::expectLostWarning(const QElapsedTimer &lost)
 {
     ++losses;
@@ -103,32 +117,16 @@ void TestModuleLossJourneys::expectLostWarning(const QElapsedTimer &lost)
     QVERIFY(!j.editorLog.contains(Silence));
     QVERIFY(!j.editorLog.contains(Cannot));
 
+    // Told once: Return closes the one box, nothing follows it.
     QVERIFY(j.desktop.key(box, QStringLiteral("Return")));
-    QVERIFY2(j.waitForNoPopups(30000), qPrintable(j.desktop.names(j.waitForPopups(0))));
+    QVERIFY2(j.waitForNoPopups(30000), qPrintable(j.desktop.names(j.waitForPopups(0)) + QStringLiteral("\neditor: ")
+                                                  + j.editorLog.right(3000)));
     // The window and its menus are the user's again.
     QVERIFY(j.desktop.click(j.centre(QStringLiteral("menu:menuFile"))));
     const QList<QByteArray> menu = j.waitForPopups(15000);
     QVERIFY2(!menu.isEmpty(), "the File menu does not open after the loss");
     j.desktop.key(menu.first(), QStringLiteral("Escape"));
     QVERIFY2(j.waitForNoPopups(15000), qPrintable(j.desktop.names(j.waitForPopups(0))));
-}
-
-void TestModuleLossJourneys::connectFromTheFileMenu()
-{
-    j.module.takeLines("command ");
-    QString error;
-    QVERIFY2(j.chooseMenu(QStringLiteral("menuFile"), QStringLiteral("actionConnect"), &error), qPrintable(error));
-    const QByteArray chooser = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Choose Midi Device"));
-    QVERIFY2(!chooser.isEmpty(), "no port chooser");
-    QVERIFY(j.desktop.key(chooser, QStringLiteral("Return")));
-    const QByteArray progress = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Info"));
-    QVERIFY2(!progress.isEmpty(), "no progress window");
-    const QString connection = j.connectionMismatch();
-    QVERIFY2(connection.isEmpty(), qPrintable(connection + QStringLiteral("\neditor: ") + j.editorLog.right(4000)));
-    const QByteArray box = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Info"), {progress});
-    QVERIFY2(!box.isEmpty(), "no box after the connection");
-    QVERIFY(j.desktop.key(box, QStringLiteral("Return")));
-    QVERIFY2(j.waitForNoPopups(), qPrintable(j.desktop.names(j.waitForPopups(0))));
 }
 
 void TestModuleLossJourneys::saveStoresTheBank()
@@ -153,14 +151,8 @@ void TestModuleLossJourneys::saveStoresTheBank()
     QVERIFY(body(all.mid(ProgramAreaSize)) == body(bank("B", 7)));
 }
 
-void TestModuleLossJourneys::moduleKilledDuringTest()
+void TestModuleLossJourneys::killTheModuleAndComeBack()
 {
-    QVERIFY(!j.mainWindow.isEmpty());
-    j.module.takeLines("command ");
-    QString error;
-    QVERIFY2(j.chooseMenu(QStringLiteral("menuTools"), QStringLiteral("actionSamTest"), &error), qPrintable(error));
-    QCOMPARE(j.module.waitForLine("command ", 30000), QByteArray("command 0 0 "));
-
     j.module.kill();
     QElapsedTimer lost;
     lost.start();
@@ -168,8 +160,19 @@ void TestModuleLossJourneys::moduleKilledDuringTest()
     if (QTest::currentTestFailed())
         return;
 
+    QString error;
     QVERIFY2(j.restartModule(&error), qPrintable(error));
-    connectFromTheFileMenu();
+    error = j.connectFromTheFileMenu();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    saveStoresTheBank();
+}
+
+void TestModuleLossJourneys::moduleKilledDuringTest()
+{
+    startTheTest();
+    if (QTest::currentTestFailed())
+        return;
+    killTheModuleAndComeBack();
 }
 
 void TestModuleLossJourneys::moduleKilledDuringSave()
@@ -181,28 +184,32 @@ void TestModuleLossJourneys::moduleKilledDuringSave()
     // The save is under way: the module has taken chunks of the bank.
     for (int i = 0; i < 5; ++i)
         QVERIFY2(!j.module.waitForLine("command 3 ", 30000).isEmpty(), qPrintable(j.module.pending()));
+    killTheModuleAndComeBack();
+}
 
-    j.module.kill();
-    QElapsedTimer lost;
-    lost.start();
-    expectLostWarning(lost);
-    if (QTest::currentTestFailed())
-        return;
-
-    QVERIFY2(j.restartModule(&error), qPrintable(error));
-    connectFromTheFileMenu();
-    if (QTest::currentTestFailed())
-        return;
-    saveStoresTheBank();
+void TestModuleLossJourneys::moduleKilledDuringSoundbankInstall()
+{
+    QVERIFY(!j.mainWindow.isEmpty());
+    // Large enough for a transfer of several chunks.
+    const TestSoundbank bank("Lost Bank", 140000, TestSoundbank::voiceLine(20, 1, 0, "L Piano"), 31);
+    const QString path = j.files.filePath(QStringLiteral("lost.sbk"));
+    QVERIFY(bank.write(path));
+    j.module.takeLines("command ");
+    QString error;
+    QVERIFY2(j.chooseMenu(QStringLiteral("menuSoundbanks"), QStringLiteral("actionAddSoundbank"), &error),
+             qPrintable(error));
+    QVERIFY2(j.answerFileDialog(QStringLiteral("Load Soundbank"), path), "no file dialog");
+    // The transfer into the DSP flash is under way: its start and a chunk.
+    QCOMPARE(j.module.waitForLine("command ", 30000), QByteArray("command 9 4 00000000"));
+    QVERIFY2(j.module.waitForLine("command ", 30000).startsWith("command a 32768 "), qPrintable(j.module.pending()));
+    killTheModuleAndComeBack();
 }
 
 void TestModuleLossJourneys::serverShutDownDuringTest()
 {
-    QVERIFY(!j.mainWindow.isEmpty());
-    j.module.takeLines("command ");
-    QString error;
-    QVERIFY2(j.chooseMenu(QStringLiteral("menuTools"), QStringLiteral("actionSamTest"), &error), qPrintable(error));
-    QCOMPARE(j.module.waitForLine("command ", 30000), QByteArray("command 0 0 "));
+    startTheTest();
+    if (QTest::currentTestFailed())
+        return;
 
     j.jackServer().stop();
     QElapsedTimer lost;
@@ -212,11 +219,11 @@ void TestModuleLossJourneys::serverShutDownDuringTest()
         return;
 
     j.module.stop();
+    QString error;
     QVERIFY2(j.jackServer().start(&error), qPrintable(error));
     QVERIFY2(j.restartModule(&error), qPrintable(error));
-    connectFromTheFileMenu();
-    if (QTest::currentTestFailed())
-        return;
+    error = j.connectFromTheFileMenu();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     saveStoresTheBank();
     QCOMPARE(j.editor.state(), QProcess::Running);
 }

@@ -31,15 +31,8 @@ private:
 
 void TestToolsJourneys::initTestCase()
 {
-    QString error;
-    QVERIFY2(j.start(&error, {QStringLiteral("--never-end")}), qPrintable(error));
-    const QString connection = j.waitForStartupConnection();
-    if (!connection.isEmpty()) {
-        j.waitForEditorLine(QStringLiteral("\n-- no such line --"), 3000);
-        QFAIL(qPrintable(connection + QStringLiteral("\nmodule: ") + j.module.pending()
-                         + QStringLiteral("\neditor: ") + j.editorLog.right(6000)));
-    }
-    QVERIFY2(j.findPlaces(&error), qPrintable(error));
+    const QString error = j.startConnected({QStringLiteral("--never-end")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestToolsJourneys::cleanupTestCase()
