@@ -16,6 +16,8 @@ namespace {
 
 std::atomic<bool> quietJack{ false };
 
+const char NotAnswering[] = "no client could connect within ";
+
 void jackMessage(const char *text)
 {
     if (!quietJack.load())
@@ -54,6 +56,24 @@ QString JackServer::uniqueName(const QString &prefix)
 }
 
 bool JackServer::start(QString *error, int timeoutMs)
+{
+    QString why;
+    if (startOnce(&why, timeoutMs))
+        return true;
+    // Now and then, on a machine busy with other servers starting and
+    // stopping beside it, a server that started takes no client at all: that
+    // one is ended and started once more. Any other failure stands.
+    if (why.contains(QLatin1String(NotAnswering))) {
+        qWarning("%s: the JACK server is started once more", qPrintable(why));
+        if (startOnce(&why, timeoutMs))
+            return true;
+    }
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool JackServer::startOnce(QString *error, int timeoutMs)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -111,7 +131,7 @@ bool JackServer::start(QString *error, int timeoutMs)
         return true;
     if (process.state() != QProcess::Running)
         return fail("jackd exited (" + QString::number(process.exitCode()) + "): " + output());
-    return fail("no client could connect within " + QString::number(timeoutMs) + " ms: " + output());
+    return fail(QLatin1String(NotAnswering) + QString::number(timeoutMs) + " ms: " + output());
 }
 
 void JackServer::stop()

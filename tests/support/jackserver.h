@@ -27,7 +27,9 @@ public:
     // waits in a cycle for a client (jackd -t), instead of its default.
     void setSynchronous(int clientTimeoutMs) { synchronousTimeoutMs = clientTimeoutMs; }
 
-    // On failure `error` says why (jackd missing, exited, not answering).
+    // On failure `error` says why (jackd missing, exited, not answering). A
+    // server that takes no client within `timeoutMs` is ended and started
+    // once more before that counts as a failure.
     bool start(QString *error, int timeoutMs = 15000);
     void stop();
     bool isRunning() const;
@@ -39,6 +41,8 @@ public:
     static QString uniqueName(const QString &prefix);
 
 private:
+    bool startOnce(QString *error, int timeoutMs);
+
     QString serverName;
     QProcess process;
     QByteArray printed;
