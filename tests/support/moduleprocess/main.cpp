@@ -51,6 +51,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <RtMidi.h>
@@ -163,21 +164,29 @@ private:
     // of its own, as the module shows up anew after a restart. A client whose
     // process thread did not start in time (on a busy machine) is never
     // activated and its ports would carry nothing: its ports are made again.
+    // A port JACK refused to make (seen on a machine busy with other JACK
+    // servers, just after a restart) is asked for again a little later.
     bool openPorts(QString *error)
     {
         for (int attempt = 1;; ++attempt) {
             const int failures = jackThreadFailures.load();
-            if (!openPortsOnce(error))
-                return false;
-            if (jackThreadFailures.load() == failures || attempt == 5)
+            bool refused = false;
+            if (!openPortsOnce(error, &refused)) {
+                if (!refused || attempt == 5)
+                    return false;
+                std::fprintf(stderr, "module: JACK refused a port (%s); asking again\n", qPrintable(*error));
+            } else if (jackThreadFailures.load() == failures || attempt == 5) {
                 return true;
-            std::fprintf(stderr, "module: a JACK client did not start; its ports are made again\n");
+            } else {
+                std::fprintf(stderr, "module: a JACK client did not start; its ports are made again\n");
+            }
             in.reset();
             out.reset();
+            QThread::msleep(200 * attempt);
         }
     }
 
-    bool openPortsOnce(QString *error)
+    bool openPortsOnce(QString *error, bool *refused)
     {
         const std::string client = loader ? "J-RIG" : "Vorpel Zor";
         const std::string suffix = loader ? " (J-RIG)" : " (Vorpel Zor)";
@@ -195,6 +204,7 @@ private:
             in->openVirtualPort("MIDIOUT2" + suffix);
         } catch (const RtMidiError &e) {
             *error = QString::fromStdString(e.getMessage());
+            *refused = true;
             return false;
         }
         return true;
