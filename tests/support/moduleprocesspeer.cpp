@@ -82,7 +82,25 @@ QList<QByteArray> ModuleProcessPeer::takeLines(const QByteArray &prefix)
 
 QString ModuleProcessPeer::pending() const
 {
-    return QString::fromUtf8(m_lines.join(" | "));
+    // Runs of one line (a transfer's frames) count once, so that what the
+    // program said last still fits a test's failure message.
+    QStringList shown;
+    for (int i = 0; i < m_lines.size();) {
+        int j = i + 1;
+        while (j < m_lines.size() && m_lines[j] == m_lines[i])
+            ++j;
+        QString line = QString::fromUtf8(m_lines[i]);
+        if (j - i > 1)
+            line += QStringLiteral(" (x%1)").arg(j - i);
+        shown.append(line);
+        i = j;
+    }
+    if (m_process.state() == QProcess::NotRunning)
+        shown.append(QStringLiteral("[program ended: %1 %2]")
+                         .arg(m_process.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                                             : QStringLiteral("exit"))
+                         .arg(m_process.exitCode()));
+    return shown.join(QStringLiteral(" | "));
 }
 
 void ModuleProcessPeer::request(const QByteArray &line)
