@@ -349,7 +349,7 @@ QString JourneyEditor::startConnected(const QStringList &moduleArguments)
         // With what the module and the editor said last.
         waitForEditorLine(QStringLiteral("\n-- no such line --"), 3000);
         return connection + QStringLiteral("\nmodule: ") + module.pending() + QStringLiteral("\neditor: ")
-               + editorLog.right(6000);
+               + editorLog.right(6000) + QStringLiteral("\njackd: ") + server->output().right(3000);
     }
     if (!findPlaces(&error))
         return error;

@@ -170,7 +170,8 @@ void TestMaintenanceJourneys::initTestCase()
         j->waitForEditorLine(QStringLiteral("\n-- no such line --"), 3000);
         QFAIL(qPrintable(connection + QStringLiteral("\nmodule: ") + j->module.pending()
                          + QStringLiteral("\nwindows: ") + j->desktop.names(j->desktop.windowsOf(j->editor.processId()))
-                         + QStringLiteral("\neditor: ") + j->editorLog.right(6000)));
+                         + QStringLiteral("\neditor: ") + j->editorLog.right(6000)
+                         + QStringLiteral("\njackd: ") + j->jackServer().output().right(3000)));
     }
     QVERIFY2(j->findPlaces(&error), qPrintable(error));
 }
