@@ -76,8 +76,10 @@ static void BM_Decode(benchmark::State &state)
     for (auto _ : state) {
         MidiFrame::Reader reader({&size, &code, &complement, &checksum, data.data()});
         benchmark::DoNotOptimize(reader.feed(f.data(), f.size()));
-        if (!reader.frameComplete())
+        if (!reader.frameComplete()) {
             state.SkipWithError("frame not complete");
+            break;
+        }
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPayload));

@@ -8,7 +8,8 @@
 // the posted layout and paint events delivered until the window is painted.
 //
 // Each benchmark times every switch on its own and reports the median and
-// the maximum (counters median_ms, max_ms), over two walks of the bank. The
+// the maximum (counters median_ms, max_ms), over two walks of the bank
+// (256 switches, unless ZOR_PROGRAM_SWITCHES says another number). The
 // refresh alone (updateAll without the paint) is measured as well, and the
 // main refresh slots one by one (with the edit page shown).
 //
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -37,7 +39,16 @@ namespace {
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-constexpr int kSwitches = 2 * MAX_PROGRAMS;
+// Switches per benchmark: two walks of the bank unless ZOR_PROGRAM_SWITCHES
+// says otherwise (a short run only shows that every benchmark runs).
+int switches()
+{
+    const char *text = std::getenv("ZOR_PROGRAM_SWITCHES");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 2 * MAX_PROGRAMS;
+}
+
+const int kSwitches = switches();
 
 refreshtest::RefreshWindow *gWindow = nullptr;
 

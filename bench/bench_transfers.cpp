@@ -1,6 +1,8 @@
 // Saving programs and catalogue (131072 bytes) to the module's flash with a
 // packet size of 512: one erase, then 256 chunks of two commands each (513
-// commands), every one acknowledged before the next goes out.
+// commands), every one acknowledged before the next goes out. The catalogue
+// is the factory one, built from the embedded descriptor as the window
+// builds it; the save refuses a catalogue that fails its check.
 //
 // Two modules answer at once:
 //   - Instant: acknowledges every command with a ready-made ACK frame, so
@@ -20,9 +22,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "moduleinfo.h"
@@ -48,14 +52,31 @@ int64_t threadCpuNs()
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-void fillImages()
+// The factory catalogue, built as the window's "Reset Wavetable" builds it:
+// the built-in descriptor parsed, its voices added to an empty catalogue,
+// the family names set. False when the save would refuse it.
+bool loadFactoryCatalogue()
+{
+    QFile descriptor(QStringLiteral(":/WaveTableVoicesDescriptor5916.txt"));
+    if (!descriptor.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    auto voices = std::make_unique<TGmWavetable>();
+    std::memset(voices.get(), 0, sizeof(TGmWavetable));
+    parseVoiceDescriptor(&descriptor, voices.get(), 0);
+    std::memset(&gWavetable, 0, sizeof(TGmWavetable));
+    addSoundbankVoicesToWavetable(voices.get());
+    initFamilyNames();
+    return familyVoiceCount(0) > 0 && checkWavetable(&gWavetable);
+}
+
+// A program bank of arbitrary bytes (the save writes its own header and
+// checksum) and the factory catalogue.
+bool fillImages()
 {
     auto *bank = reinterpret_cast<uint8_t *>(&gProgramsFlash);
     for (size_t i = 0; i < sizeof(TPrograms); ++i)
         bank[i] = uint8_t(i * 7 + 3);
-    auto *catalogue = reinterpret_cast<uint8_t *>(&gWavetable);
-    for (size_t i = 0; i < sizeof(TGmWavetable); ++i)
-        catalogue[i] = uint8_t(i * 13 + 1);
+    return loadFactoryCatalogue();
 }
 
 void identify(const SimulatedMemories &memories)
@@ -108,7 +129,11 @@ static void BM_SaveToInstantModule(benchmark::State &state)
     QtMessageHandler previous = qInstallMessageHandler(quiet);
     SimulatedMemories layout(SimulatedMemories::defaultLayout(), 512);
     identify(layout);
-    fillImages();
+    if (!fillImages()) {
+        qInstallMessageHandler(previous);
+        state.SkipWithError("no factory catalogue that the save accepts");
+        return;
+    }
 
     TestMidiBackend backend;
     backend.addInputPort(ModuleRig::InPort);
@@ -125,21 +150,26 @@ static void BM_SaveToInstantModule(benchmark::State &state)
     link.connected = true;
 
     int64_t editorNs = 0, wallNs = 0;
+    bool saved = true;
     for (auto _ : state) {
         QElapsedTimer wall;
         wall.start();
         const int64_t cpu0 = threadCpuNs();
-        if (!link.saveProgramsAndWavetableToFlash())
+        if (!link.saveProgramsAndWavetableToFlash()) {
             state.SkipWithError("save failed");
+            saved = false;
+            break;
+        }
         editorNs += threadCpuNs() - cpu0;
         wallNs += wall.nsecsElapsed();
         state.PauseTiming();
         backend.clearSent();
         state.ResumeTiming();
     }
-    if (commands != int64_t(state.iterations()) * kCommands)
+    if (saved && commands != int64_t(state.iterations()) * kCommands)
         state.SkipWithError("unexpected number of commands");
-    report(state, commands, editorNs, 0, wallNs);
+    else if (saved)
+        report(state, commands, editorNs, 0, wallNs);
     link.closePorts();
     qInstallMessageHandler(previous);
 }
@@ -149,7 +179,11 @@ BENCHMARK(BM_SaveToInstantModule)->Unit(benchmark::kMillisecond)->UseRealTime();
 static void BM_SaveToSimulatedModule(benchmark::State &state)
 {
     QtMessageHandler previous = qInstallMessageHandler(quiet);
-    fillImages();
+    if (!fillImages()) {
+        qInstallMessageHandler(previous);
+        state.SkipWithError("no factory catalogue that the save accepts");
+        return;
+    }
 
     TestMidiBackend backend;
     backend.addInputPort(ModuleRig::InPort);
@@ -176,12 +210,16 @@ static void BM_SaveToSimulatedModule(benchmark::State &state)
     link.connected = true;
 
     int64_t cpuNs = 0, wallNs = 0;
+    bool saved = true;
     for (auto _ : state) {
         QElapsedTimer wall;
         wall.start();
         const int64_t cpu0 = threadCpuNs();
-        if (!link.saveProgramsAndWavetableToFlash())
+        if (!link.saveProgramsAndWavetableToFlash()) {
             state.SkipWithError("save failed");
+            saved = false;
+            break;
+        }
         cpuNs += threadCpuNs() - cpu0;
         wallNs += wall.nsecsElapsed();
         state.PauseTiming();
@@ -189,11 +227,13 @@ static void BM_SaveToSimulatedModule(benchmark::State &state)
         module.clearLog();
         state.ResumeTiming();
     }
-    if (memories.programImage() != QByteArray(reinterpret_cast<const char *>(&gProgramsFlash), sizeof(TPrograms))
-                                       + QByteArray(reinterpret_cast<const char *>(&gWavetable), sizeof(TGmWavetable)))
+    if (saved
+        && memories.programImage()
+               != QByteArray(reinterpret_cast<const char *>(&gProgramsFlash), sizeof(TPrograms))
+                      + QByteArray(reinterpret_cast<const char *>(&gWavetable), sizeof(TGmWavetable)))
         state.SkipWithError("image not stored");
-    const int64_t commands = int64_t(state.iterations()) * kCommands;
-    report(state, commands, cpuNs - moduleNs, moduleNs, wallNs);
+    else if (saved)
+        report(state, int64_t(state.iterations()) * kCommands, cpuNs - moduleNs, moduleNs, wallNs);
     module.setSink(nullptr);
     backend.setSendHandler(nullptr);
     link.closePorts();

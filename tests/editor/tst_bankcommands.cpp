@@ -701,8 +701,8 @@ void TestBankCommands::questionNamesWhatYesStores_data()
 
     for (const QString &command : BankCommands::names()) {
         const QString kind = kindOf(command);
-        for (const QString &damaged : {"bank", "catalogue", "both"}) {
-            for (const QString &held : {"startup", "earlier"}) {
+        for (const QString &damaged : QStringList{"bank", "catalogue", "both"}) {
+            for (const QString &held : QStringList{"startup", "earlier"}) {
                 const QString programs = held == "startup" ? StartedWith : ReadEarlier;
                 QString question;
                 if (kind == "bank" && damaged != "bank")
@@ -780,7 +780,7 @@ void TestBankCommands::brokenCatalogueRefusedBeforeTheQuestion_data()
     for (const QString &command : BankCommands::names()) {
         if (kindOf(command) == "catalogue")
             continue;
-        for (const QString &catalogue : {"read", "startup"})
+        for (const QString &catalogue : QStringList{"read", "startup"})
             QTest::addRow("%s/%s", qPrintable(command), qPrintable(catalogue)) << command << catalogue;
     }
 }
