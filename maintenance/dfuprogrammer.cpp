@@ -222,9 +222,13 @@ DfuProgrammer::Result DfuProgrammer::run()
         const QString what = QString::fromLatin1(d.what);
         QString reason;
         bool isTheFile = false;
-        if (!prepareCopy(staged, sources[i], i, &copies[i], &reason, &isTheFile)) {
+        bool inTheFolder = false;
+        if (!prepareCopy(staged, sources[i], i, &copies[i], &reason, &isTheFile, &inTheFolder)) {
             qDebug() << d.errorText;
-            warnNothingProgrammed(m_prompts, m_parent, what + QStringLiteral(" file"), sources[i], reason,
+            // A copy that cannot be written: the folder it goes to is what
+            // the user looks at, not the file that was read.
+            warnNothingProgrammed(m_prompts, m_parent, what + QStringLiteral(" file"),
+                                  inTheFolder ? temporary : sources[i], reason,
                                   isTheFile ? QStringLiteral("Choose the %1 image, then start DFU Programming again.")
                                                   .arg(what)
                                             : QString::fromLatin1(CheckAndRetry));
@@ -314,14 +318,17 @@ bool DfuProgrammer::execute(QProcess &process, const QStringList &arguments, int
 }
 
 bool DfuProgrammer::prepareCopy(const QString &folder, const QString &source, int download, QString *copyPath,
-                                QString *reason, bool *isTheFile)
+                                QString *reason, bool *isTheFile, bool *inTheFolder)
 {
     const Download &d = Downloads[download];
     const QString copyName = QString::fromLatin1(d.copyName);
     *copyPath = QDir(folder).filePath(copyName);
+    *inTheFolder = false;
     QByteArray image;
-    if (!readImage(source, d.areaSize, QString::fromLatin1(d.what), &image, reason, isTheFile)
-        || !writeCopy(*copyPath, image, reason)) {
+    const bool imageRead = readImage(source, d.areaSize, QString::fromLatin1(d.what), &image, reason, isTheFile);
+    if (imageRead && !writeCopy(*copyPath, image, reason))
+        *inTheFolder = true;
+    if (!imageRead || *inTheFolder) {
         qDebug().noquote() << "DFU: cannot copy" << QDir::toNativeSeparators(source) << "to" << copyName;
         QFile::remove(*copyPath);
         return false;
