@@ -142,6 +142,17 @@ ReadResult read(QIODevice &device, qint64 maxSize, QByteArray &data)
     return ReadResult::Read;
 }
 
+ReadResult readWhole(QIODevice &device, qint64 maxSize, QByteArray &data, qint64 *reported)
+{
+    const qint64 size = qMax<qint64>(device.size() - device.pos(), 0);
+    if (reported)
+        *reported = size;
+    const ReadResult result = read(device, maxSize, data);
+    if (result == ReadResult::Read && qint64(data.size()) != size)
+        return ReadResult::NotAsReported;
+    return result;
+}
+
 Result readAll(const QString &fileName, qint64 maxSize, QByteArray &data)
 {
     data.clear();
@@ -155,6 +166,7 @@ Result readAll(const QString &fileName, qint64 maxSize, QByteArray &data)
     case ReadResult::TooLarge:
         return Result::TooLarge;
     case ReadResult::Failed:
+    case ReadResult::NotAsReported:
         break;
     }
     return Result::CannotOpen;

@@ -49,15 +49,25 @@ Result open(QFile &file, const QString &fileName, qint64 maxSize, QIODevice::Ope
 bool fitsFromHere(const QFileDevice &file, qint64 maxSize, qint64 *remaining = nullptr);
 
 enum class ReadResult {
-    Read,       // at most the limit, all of it in `data`
-    TooLarge,   // more than the limit: `data` is empty
-    Failed,     // a read error: `data` is empty
+    Read,          // at most the limit, all of it in `data`
+    TooLarge,      // more than the limit: `data` is empty
+    Failed,        // a read error: `data` is empty
+    NotAsReported, // readWhole() only: within the limit, but not the size
+                   // the device reported; `data` holds what it gave
 };
 
 // Reads what is left of `device` from where it stands, at most `maxSize`
 // bytes: no more than `maxSize` + 1 bytes are taken from it, whatever size
 // it reports, and memory grows with what was read, not with the limit.
 ReadResult read(QIODevice &device, qint64 maxSize, QByteArray &data);
+
+// Reads what is left of `device` as read() does, for a caller that goes by
+// the size the device reports (a writer that sends that many bytes, a copy
+// to be compared): what it gave must be what it reported from where it
+// stood, else NotAsReported. Files of /proc report 0 bytes and yield any
+// amount, and a file can change while it is read. `reported` receives the
+// size reported from where the device stood.
+ReadResult readWhole(QIODevice &device, qint64 maxSize, QByteArray &data, qint64 *reported = nullptr);
 
 // Opens `fileName` as open() does and reads it whole as read() does:
 // Opened with the bytes in `data`, TooLarge when either the reported size or

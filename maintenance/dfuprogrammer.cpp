@@ -1,5 +1,6 @@
 #include "dfuprogrammer.h"
 
+#include "moduleinfo.h"
 #include "pickedfile.h"
 #include "userprompts.h"
 
@@ -35,6 +36,9 @@ const char *const NotFoundText = "DFU NOT FOUND : Error ...";
 // flash (0x08100000): the loader 48 KiB, the DSP firmware 208 KiB, the
 // application 640 KiB, the programs 128 KiB (a bank and its catalogue). A
 // larger file is no image of its kind, and would run into the next area.
+constexpr qint64 FlashStart = 0x08000000;
+constexpr qint64 FlashEnd = FlashStart + ControllerFlashSize;
+
 struct Download
 {
     const char *what;   // the chosen file, as the user is told about it
@@ -46,8 +50,8 @@ struct Download
 };
 
 const Download Downloads[] = {
-    {"loader", "zor_ldr.bin", "134217728", "zor_ldr.ldr ok", "zor_ldr.ldr  : Error ...", 0x0800C000 - 0x08000000},
-    {"programs", "zor_pre.bin", "135135232", "zor_pre.pre ok", "zor_pre.pre  : Error ...", 0x08100000 - 0x080E0000},
+    {"loader", "zor_ldr.bin", "134217728", "zor_ldr.ldr ok", "zor_ldr.ldr  : Error ...", 0x0800C000 - FlashStart},
+    {"programs", "zor_pre.bin", "135135232", "zor_pre.pre ok", "zor_pre.pre  : Error ...", FlashEnd - 0x080E0000},
     {"application", "zor_app.bin", "134479872", "zor_app.app ok", "zor_app.app  : Error ...",
      0x080E0000 - 0x08040000},
     {"DSP firmware", "zor_sam.bin", "134266880", "zor_sam.fir ok", "zor_sam.fir  : Error ...",
@@ -100,31 +104,24 @@ bool readImage(const QString &source, qint64 maxSize, const QString &area, QByte
         *reason = QStringLiteral("the file cannot be opened");
         return false;
     }
-    const qint64 reported = file.size();
-    image->clear();
-    constexpr qint64 Chunk = 64 * 1024;
-    while (image->size() <= maxSize) {
-        const QByteArray chunk = file.read(qMin(Chunk, maxSize + 1 - image->size()));
-        if (chunk.isEmpty())
-            break;
-        image->append(chunk);
-    }
-    if (file.error() != QFileDevice::NoError) {
+    qint64 reported = 0;
+    switch (PickedFile::readWhole(file, maxSize, *image, &reported)) {
+    case PickedFile::ReadResult::Read:
+        return true;
+    case PickedFile::ReadResult::Failed:
         // Some files of the system refuse reads of some sizes or places.
         *reason = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
         return false;
-    }
-    if (image->size() > maxSize) {
+    case PickedFile::ReadResult::TooLarge:
         *reason = QStringLiteral("larger than the %1 bytes of the %2 area").arg(maxSize).arg(area);
         *isTheFile = true;
         return false;
-    }
-    if (image->size() != reported) {
+    case PickedFile::ReadResult::NotAsReported:
         *reason = QStringLiteral("it gave %1 bytes where it reports %2").arg(image->size()).arg(reported);
         *isTheFile = true;
         return false;
     }
-    return true;
+    return false;
 }
 
 // Writes `image` as the new file `path` and reads it back: true when the
@@ -222,9 +219,13 @@ DfuProgrammer::Result DfuProgrammer::run()
         const QString what = QString::fromLatin1(d.what);
         QString reason;
         bool isTheFile = false;
-        if (!prepareCopy(staged, sources[i], i, &copies[i], &reason, &isTheFile)) {
+        bool inTheFolder = false;
+        if (!prepareCopy(staged, sources[i], i, &copies[i], &reason, &isTheFile, &inTheFolder)) {
             qDebug() << d.errorText;
-            warnNothingProgrammed(m_prompts, m_parent, what + QStringLiteral(" file"), sources[i], reason,
+            // A copy that cannot be written: the folder it goes to is what
+            // the user looks at, not the file that was read.
+            warnNothingProgrammed(m_prompts, m_parent, what + QStringLiteral(" file"),
+                                  inTheFolder ? temporary : sources[i], reason,
                                   isTheFile ? QStringLiteral("Choose the %1 image, then start DFU Programming again.")
                                                   .arg(what)
                                             : QString::fromLatin1(CheckAndRetry));
@@ -314,14 +315,17 @@ bool DfuProgrammer::execute(QProcess &process, const QStringList &arguments, int
 }
 
 bool DfuProgrammer::prepareCopy(const QString &folder, const QString &source, int download, QString *copyPath,
-                                QString *reason, bool *isTheFile)
+                                QString *reason, bool *isTheFile, bool *inTheFolder)
 {
     const Download &d = Downloads[download];
     const QString copyName = QString::fromLatin1(d.copyName);
     *copyPath = QDir(folder).filePath(copyName);
+    *inTheFolder = false;
     QByteArray image;
-    if (!readImage(source, d.areaSize, QString::fromLatin1(d.what), &image, reason, isTheFile)
-        || !writeCopy(*copyPath, image, reason)) {
+    const bool imageRead = readImage(source, d.areaSize, QString::fromLatin1(d.what), &image, reason, isTheFile);
+    if (imageRead && !writeCopy(*copyPath, image, reason))
+        *inTheFolder = true;
+    if (!imageRead || *inTheFolder) {
         qDebug().noquote() << "DFU: cannot copy" << QDir::toNativeSeparators(source) << "to" << copyName;
         QFile::remove(*copyPath);
         return false;

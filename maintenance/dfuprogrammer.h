@@ -62,10 +62,11 @@ private:
     // Copies `source` into `folder` under the name of the download number
     // `download` (in the order of the downloads), at most the size of its
     // flash area, and compares the copy with what was read; on failure
-    // `reason` says why, for the user, and `isTheFile` whether the file
-    // itself is no image of its kind.
+    // `reason` says why, for the user, `isTheFile` whether the file itself
+    // is no image of its kind, and `inTheFolder` whether it was the copy
+    // that could not be written or compared in `folder`.
     bool prepareCopy(const QString &folder, const QString &source, int download, QString *copyPath,
-                     QString *reason, bool *isTheFile);
+                     QString *reason, bool *isTheFile, bool *inTheFolder);
 
     UserPrompts &m_prompts;
     QWidget *m_parent;

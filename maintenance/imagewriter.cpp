@@ -29,18 +29,19 @@ const char *const CriticalText =
 
 // The largest image of an operation. The loader, the application and the
 // DSP firmware go into controller-flash areas, as the module identified them
-// at its connection; their writers refuse a larger image, and so is it
-// refused here, before the module is restarted and before the file is read.
-// The PCM and parameter images are streamed, counted in 32 bits.
+// at its connection (never larger than the controller's flash, whatever it
+// reported); their writers refuse a larger image, and so is it refused here,
+// before the module is restarted and before the file is read. The PCM and
+// parameter images are streamed, counted in 32 bits.
 qint64 largestImage(ImageOperation operation)
 {
     switch (operation) {
     case ImageOperation::WriteApplication:
-        return gModuleInfo.AppSize;
+        return applicationFlashArea().size;
     case ImageOperation::WriteLoader:
-        return gModuleInfo.LoaderSize;
+        return loaderFlashArea().size;
     case ImageOperation::WriteSamFirmware:
-        return gModuleInfo.SamSize;
+        return samFlashArea().size;
     default:
         return std::numeric_limits<uint32_t>::max();
     }
@@ -75,7 +76,7 @@ QString ImageWriter::findPort(const QStringList &names, const QString &text, con
     return QString();
 }
 
-bool ImageWriter::acceptable(QIODevice &file, int operation, QMidiUtils &link)
+bool ImageWriter::acceptable(QIODevice &file, int operation, QMidiUtils &link, QByteArray *image)
 {
     const ImageOperation op = ImageOperation(operation);
     if (file.isSequential())
@@ -102,10 +103,13 @@ bool ImageWriter::acceptable(QIODevice &file, int operation, QMidiUtils &link)
         return file.read(&first, 1) == 1;
     }
     // The loader and the application are read whole, never more than one
-    // byte past their area whatever size the file reports.
-    const qint64 reported = file.size() - file.pos();
+    // byte past their area whatever size the file reports. A file that
+    // yields other than the size it reports (files of /proc report 0 bytes
+    // and yield any amount) is no image file: the writers, which read a file
+    // by the size it reports, refuse it too.
     QByteArray data;
-    switch (PickedFile::read(file, largest, data)) {
+    qint64 reported = 0;
+    switch (PickedFile::readWhole(file, largest, data, &reported)) {
     case PickedFile::ReadResult::Read:
         break;
     case PickedFile::ReadResult::TooLarge:
@@ -113,17 +117,18 @@ bool ImageWriter::acceptable(QIODevice &file, int operation, QMidiUtils &link)
         return false;
     case PickedFile::ReadResult::Failed:
         return false;
+    case PickedFile::ReadResult::NotAsReported:
+        if (!data.isEmpty())
+            qDebug() << "size error: the file reports" << reported << "bytes and holds" << data.size();
+        return false;
     }
     if (data.isEmpty())
         return false;
-    // The writers read the image by the size the file reports: a file that
-    // holds something else (files of /proc report 0 bytes) would be checked
-    // here and not written there.
-    if (qint64(data.size()) != reported) {
-        qDebug() << "size error: the file reports" << reported << "bytes and holds" << data.size();
-        return false;
-    }
-    return op == ImageOperation::WriteApplication ? link.checkApplicationData(data) : link.checkLoaderData(data);
+    const bool valid =
+        op == ImageOperation::WriteApplication ? link.checkApplicationData(data) : link.checkLoaderData(data);
+    if (valid && image)
+        *image = data;
+    return valid;
 }
 
 bool ImageWriter::write(const QString &dialogTitle, const QString &fileFilter, int operation, bool choosePorts)
@@ -155,7 +160,10 @@ bool ImageWriter::write(const QString &dialogTitle, const QString &fileFilter, i
         warn(QStringLiteral("Cannot open file"));
         return false;
     }
-    if (!acceptable(file, operation, m_link)) {
+    // The loader and the application are written as they were checked:
+    // the file is not read again.
+    QByteArray image;
+    if (!acceptable(file, operation, m_link, &image)) {
         warn(QStringLiteral("Invalid file"));
         return false;
     }
@@ -164,7 +172,7 @@ bool ImageWriter::write(const QString &dialogTitle, const QString &fileFilter, i
     BusyGuard busy(m_window.widget);
     m_window.openProgress();
 
-    const bool written = run(operation, file, choosePorts);
+    const bool written = run(operation, file, image, choosePorts);
     file.close();
 
     if (!written) {
@@ -184,7 +192,7 @@ bool ImageWriter::write(const QString &dialogTitle, const QString &fileFilter, i
     return true;
 }
 
-bool ImageWriter::run(int operation, QFile &file, bool choosePorts)
+bool ImageWriter::run(int operation, QFile &file, const QByteArray &image, bool choosePorts)
 {
     switch (ImageOperation(operation)) {
     case ImageOperation::WriteApplication: {
@@ -205,10 +213,10 @@ bool ImageWriter::run(int operation, QFile &file, bool choosePorts)
             in = findPort(m_link.midiIn.getPortNames(), text, "midiInPorts.at(i)");
             out = findPort(m_link.midiOut.getPortNames(), text, "midiOutPorts.at(i)");
         }
-        return m_link.writeApplication(&file, in, out);
+        return m_link.writeApplicationImage(image, in, out);
     }
     case ImageOperation::WriteLoader:
-        return m_link.writeLoader(&file);
+        return m_link.writeLoaderImage(image);
     case ImageOperation::WriteSamFirmware:
         return m_link.writeSamFirmware(&file);
     case ImageOperation::WritePcm:

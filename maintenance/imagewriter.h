@@ -18,6 +18,7 @@
 
 #include "maintenancewindow.h"
 
+class QByteArray;
 class QFile;
 class QIODevice;
 class QMidiUtils;
@@ -49,8 +50,10 @@ public:
     // size they report (which their writers go by). The others are checked
     // for content without reading them (the DSP images are streamed by their
     // writers, by the size the file reports, which must hold at least their
-    // magic). Reads from where the device stands; the caller rewinds.
-    static bool acceptable(QIODevice &file, int operation, QMidiUtils &link);
+    // magic). Reads from where the device stands; the caller rewinds. The
+    // loader or application image that passed goes to `image`: what its
+    // writer is given, so that what was checked is what is written.
+    static bool acceptable(QIODevice &file, int operation, QMidiUtils &link, QByteArray *image = nullptr);
 
     // The first name in `names` that contains `text` (case-sensitive), each
     // name examined written to the debug log after `logText`; empty when
@@ -65,7 +68,7 @@ public:
     static const char *const ApplicationPortText;  // "(Vorpel Zor"
 
 private:
-    bool run(int operation, QFile &file, bool choosePorts);
+    bool run(int operation, QFile &file, const QByteArray &image, bool choosePorts);
     void warn(const QString &text);
 
     QMidiUtils &m_link;

@@ -14,7 +14,27 @@ QString hexAndDecimal(uint32_t value)
     return QStringLiteral("0x%1 %2").arg(value, 0, 16).arg(value);
 }
 
+ModuleFlashArea boundedArea(uint16_t sectorIni, uint16_t sectorNum, uint32_t size)
+{
+    return {sectorIni, sectorNum, size < ControllerFlashSize ? size : ControllerFlashSize};
+}
+
 } // namespace
+
+ModuleFlashArea loaderFlashArea()
+{
+    return boundedArea(gModuleInfo.LoaderSectorIni, gModuleInfo.LoaderSectorNum, gModuleInfo.LoaderSize);
+}
+
+ModuleFlashArea samFlashArea()
+{
+    return boundedArea(gModuleInfo.SamSectorIni, gModuleInfo.SamSectorNum, gModuleInfo.SamSize);
+}
+
+ModuleFlashArea applicationFlashArea()
+{
+    return boundedArea(gModuleInfo.AppSectorIni, gModuleInfo.AppSectorNum, gModuleInfo.AppSize);
+}
 
 void printModuleInfo()
 {

@@ -51,6 +51,25 @@ static_assert(offsetof(TModuleInfo, LoaderVersion) == 52, "TModuleInfo layout");
 // replaced whole by each one.
 extern TModuleInfo gModuleInfo;
 
+// The controller's flash holds 1 MiB: none of its areas is larger, whatever
+// an identification says. Every size of an area that bounds a read or an
+// allocation is taken through the functions below, so that a module
+// reporting 0xFFFFFFFF has no image read or held beyond the flash.
+constexpr uint32_t ControllerFlashSize = 1024 * 1024;
+
+// An area of the controller's flash as the last identification describes
+// it, its size bounded by ControllerFlashSize.
+struct ModuleFlashArea
+{
+    uint16_t sectorIni = 0;
+    uint16_t sectorNum = 0;
+    uint32_t size = 0;
+};
+
+ModuleFlashArea loaderFlashArea();
+ModuleFlashArea samFlashArea();
+ModuleFlashArea applicationFlashArea();
+
 // Lengths of the module's id and serial number, in characters.
 constexpr int ModuleIdLength = 24;
 constexpr int ModuleSerialLength = 10;

@@ -168,6 +168,14 @@ public slots:
     bool writeSamFirmware(QFile *pFile);
     bool writePcm(QFile *pFile);
     bool writeParameters(QFile *pFile);
+
+public:
+    // The application and loader writers for an image read whole before:
+    // what was checked is what is written, whatever happens to its file
+    // meanwhile. The file writers above read their file within its area
+    // and hand it over to these; the same checks, logs and results.
+    bool writeApplicationImage(QByteArray image, QString in, QString out);
+    bool writeLoaderImage(QByteArray image);
     // --- end of the images ---
 
 private:

@@ -61,27 +61,8 @@ constexpr uint32_t DspImageAddress = 0x80000;
 constexpr int SamChipErasePauseMs = 10000;
 
 // The controller-flash area an image goes into, as the module's
-// identification describes it.
-struct FlashArea {
-    uint16_t sectorIni;
-    uint16_t sectorNum;
-    uint32_t size;
-};
-
-FlashArea loaderArea()
-{
-    return {gModuleInfo.LoaderSectorIni, gModuleInfo.LoaderSectorNum, gModuleInfo.LoaderSize};
-}
-
-FlashArea samArea()
-{
-    return {gModuleInfo.SamSectorIni, gModuleInfo.SamSectorNum, gModuleInfo.SamSize};
-}
-
-FlashArea applicationArea()
-{
-    return {gModuleInfo.AppSectorIni, gModuleInfo.AppSectorNum, gModuleInfo.AppSize};
-}
+// identification describes it, bounded by the controller's flash.
+using FlashArea = ModuleFlashArea;
 
 bool fitsArea(qsizetype size, const FlashArea &area)
 {
@@ -137,6 +118,48 @@ bool writeControllerImage(QMidiUtils &link, QByteArray &image, const FlashArea &
     }
     emit link.infoMessage(QStringLiteral("Done"));
     return true;
+}
+
+// The loader and application writes from their image, read whole before:
+// the image is checked and written as it is, whatever its file does
+// meanwhile.
+bool writeApplicationData(QMidiUtils &link, QByteArray image, const QString &in, const QString &out)
+{
+    if (image.isEmpty())
+        return false;
+    // The limit of the identification made before programming mode.
+    if (!fitsArea(image.size(), applicationFlashArea()))
+        return false;
+    if (!link.checkApplicationData(image)) {
+        qDebug() << "error application file";
+        return false;
+    }
+    if (!link.connectToModule(in, out, true, false, false)) {
+        qDebug() << "error connecting to module";
+        return false;
+    }
+    // From here on the loader's own identification tells where the
+    // application goes.
+    const FlashArea area = applicationFlashArea();
+    if (!areaUsable(area) || !fitsArea(image.size(), area))
+        return false;
+    return writeControllerImage(link, image, area);
+}
+
+bool writeLoaderData(QMidiUtils &link, QByteArray image)
+{
+    if (image.isEmpty())
+        return false;
+    const FlashArea area = loaderFlashArea();
+    if (!fitsArea(image.size(), area))
+        return false;
+    if (!link.checkLoaderData(image)) {
+        qDebug() << "error loader file";
+        return false;
+    }
+    if (!areaUsable(area))
+        return false;
+    return writeControllerImage(link, image, area);
 }
 
 // The PCM and parameter images: checked by their first four bytes, then
@@ -240,24 +263,15 @@ bool QMidiUtils::writeApplication(QFile *pFile, QString in, QString out)
     // its loader.
     if (!pFile)
         return false;
-    // The limit of the identification made before programming mode.
-    QByteArray image = readControllerImage(*pFile, applicationArea());
-    if (image.isEmpty())
-        return false;
-    if (!checkApplicationData(image)) {
-        qDebug() << "error application file";
-        return false;
-    }
-    if (!connectToModule(in, out, true, false, false)) {
-        qDebug() << "error connecting to module";
-        return false;
-    }
-    // From here on the loader's own identification tells where the
-    // application goes.
-    const FlashArea area = applicationArea();
-    if (!areaUsable(area) || !fitsArea(image.size(), area))
-        return false;
-    return writeControllerImage(*this, image, area);
+    // Read within the area of the identification made before programming
+    // mode.
+    return writeApplicationData(*this, readControllerImage(*pFile, applicationFlashArea()), in, out);
+}
+
+bool QMidiUtils::writeApplicationImage(QByteArray image, QString in, QString out)
+{
+    qDebug() << "writeApplication";
+    return writeApplicationData(*this, std::move(image), in, out);
 }
 
 bool QMidiUtils::writeLoader(QFile *pFile)
@@ -265,17 +279,15 @@ bool QMidiUtils::writeLoader(QFile *pFile)
     qDebug() << "writeLoader";
     if (!pFile || !isConnected())
         return false;
-    const FlashArea area = loaderArea();
-    QByteArray image = readControllerImage(*pFile, area);
-    if (image.isEmpty())
+    return writeLoaderData(*this, readControllerImage(*pFile, loaderFlashArea()));
+}
+
+bool QMidiUtils::writeLoaderImage(QByteArray image)
+{
+    qDebug() << "writeLoader";
+    if (!isConnected())
         return false;
-    if (!checkLoaderData(image)) {
-        qDebug() << "error loader file";
-        return false;
-    }
-    if (!areaUsable(area))
-        return false;
-    return writeControllerImage(*this, image, area);
+    return writeLoaderData(*this, std::move(image));
 }
 
 bool QMidiUtils::writeSamFirmware(QFile *pFile)
@@ -283,7 +295,7 @@ bool QMidiUtils::writeSamFirmware(QFile *pFile)
     qDebug() << "writeSamFirmware";
     if (!pFile || !isConnected())
         return false;
-    const FlashArea area = samArea();
+    const FlashArea area = samFlashArea();
     QByteArray image = readControllerImage(*pFile, area);
     if (image.isEmpty())
         return false;

@@ -133,19 +133,27 @@ public:
 
     bool serverGone() const { return m_gone.load(); }
 
-    // A port of ours has opened a connection (the server answers).
-    void attach()
+    // A port of ours has opened a connection (the server answers). True
+    // when the watch is open and counts the port, which then calls detach()
+    // once it closes. A watch that cannot open counts nothing, and is tried
+    // again at the next attach.
+    bool attach()
     {
 #ifdef ZOR_HAVE_JACK
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_users++ == 0 && !m_client) {
+        if (!m_client) {
             jack_status_t status;
             m_client = jack_client_open("zor-watch", JackNoStartServer, &status);
-            if (m_client)
-                jack_on_info_shutdown(m_client, &JackWatch::onShutdown, this);
-            else
+            if (!m_client) {
                 qDebug() << "MIDI: cannot watch the JACK server, status" << int(status);
+                return false;
+            }
+            jack_on_info_shutdown(m_client, &JackWatch::onShutdown, this);
         }
+        ++m_users;
+        return true;
+#else
+        return false;
 #endif
     }
     void detach()
@@ -220,7 +228,7 @@ public:
     {
         if (m_jack) {
             JackWatch::instance().remove(this);
-            if (m_port && m_port->isPortOpen())
+            if (m_watched)
                 JackWatch::instance().detach();
         }
     }
@@ -255,7 +263,8 @@ public:
         m_port->openPort(portNumber, portName);
         m_connectedTo = target;
         if (m_port->getCurrentApi() == RtMidi::UNIX_JACK) {
-            JackWatch::instance().attach();
+            if (!m_watched)
+                m_watched = JackWatch::instance().attach();
             awaitJackConnection(target, portName);
         }
     }
@@ -272,11 +281,12 @@ public:
     {
         if (!m_port)
             return;
-        const bool wasOpen = m_port->isPortOpen();
         m_port->closePort();
         m_connectedTo.clear();
-        if (m_jack && wasOpen)
+        if (m_watched) {
+            m_watched = false;
             JackWatch::instance().detach();
+        }
         // Closed because the server went away: its clients go now, before
         // anything else in the program opens one.
         JackWatch::instance().retireAll();
@@ -309,6 +319,7 @@ public:
         m_port.reset();
         m_connectedTo.clear();
         m_retired = true;
+        m_watched = false;
     }
 
 protected:
@@ -329,6 +340,8 @@ protected:
     Make m_make;
     bool m_jack = false;
     bool m_retired = false;
+    // Counted by the watch (JackWatch::attach).
+    bool m_watched = false;
     std::string m_connectedTo;
 };
 

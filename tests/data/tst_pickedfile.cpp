@@ -5,11 +5,15 @@
 // replaced, grown or removed after the first look is refused. Files handed
 // over open: a pipe or a device does not fit, a regular file fits by what is
 // left from where it stands. Reading whole stops one byte past the limit,
-// whatever size the file reports.
+// whatever size the file reports; read by the size it reports, a file that
+// gives another number of bytes is told apart.
 
 #include <QtTest>
 
 #include <QTemporaryDir>
+
+#include <functional>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +28,22 @@ Q_DECLARE_METATYPE(PickedFile::Result)
 Q_DECLARE_METATYPE(PickedFile::ReadResult)
 
 namespace {
+
+// A file that runs `beforeFirstRead` when it is first read from.
+class HookedFile : public QFile
+{
+public:
+    using QFile::QFile;
+    std::function<void()> beforeFirstRead;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (beforeFirstRead)
+            std::exchange(beforeFirstRead, nullptr)();
+        return QFile::readData(data, maxSize);
+    }
+};
 
 bool writeTenBytes(const QString &path)
 {
@@ -47,6 +67,8 @@ private slots:
     void readStopsOneBytePastTheLimit_data();
     void readStopsOneBytePastTheLimit();
     void readAllOfAFileThatGrows();
+    void readWholeByTheReportedSize_data();
+    void readWholeByTheReportedSize();
 };
 
 void TestPickedFile::open_data()
@@ -274,6 +296,72 @@ void TestPickedFile::readAllOfAFileThatGrows()
 
     QCOMPARE(PickedFile::readAll(path, 110, data), Result::Opened);
     QCOMPARE(data, QByteArray("0123456789") + QByteArray(100, 'x'));
+}
+
+void TestPickedFile::readWholeByTheReportedSize_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("from");      // where the file stands when read
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<PickedFile::ReadResult>("result");
+    QTest::addColumn<qint64>("reported");
+    QTest::addColumn<QByteArray>("data");   // empty for a file of /proc: checked by its size
+
+    using PickedFile::ReadResult;
+    QTest::newRow("as reported, at the limit") << "regular" << qint64(0) << qint64(10) << ReadResult::Read
+                                               << qint64(10) << QByteArray("0123456789");
+    QTest::newRow("as reported, from where it stands")
+        << "regular" << qint64(4) << qint64(6) << ReadResult::Read << qint64(6) << QByteArray("456789");
+    QTest::newRow("over the limit") << "regular" << qint64(0) << qint64(9) << ReadResult::TooLarge << qint64(10)
+                                    << QByteArray();
+    QTest::newRow("grows while read") << "grows" << qint64(0) << qint64(100) << ReadResult::NotAsReported
+                                      << qint64(10) << QByteArray("0123456789abc");
+    // Reports 0 bytes, gives the environment.
+    QTest::newRow("/proc/self/environ") << "/proc/self/environ" << qint64(0) << qint64(1 << 20)
+                                        << ReadResult::NotAsReported << qint64(0) << QByteArray();
+    // Reports 0 bytes and gives more than any limit, in whole entries of
+    // eight bytes: read unbuffered, the one byte past the limit is refused.
+    QTest::newRow("/proc/self/pagemap") << "/proc/self/pagemap" << qint64(0) << qint64(1 << 20)
+                                        << ReadResult::Failed << qint64(0) << QByteArray();
+}
+
+void TestPickedFile::readWholeByTheReportedSize()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, from);
+    QFETCH(qint64, limit);
+    QFETCH(PickedFile::ReadResult, result);
+    QFETCH(qint64, reported);
+    QFETCH(QByteArray, data);
+
+    QTemporaryDir dir;
+    QString path = file;
+    if (!file.startsWith(QLatin1Char('/'))) {
+        path = dir.filePath(QStringLiteral("picked"));
+        QVERIFY(writeTenBytes(path));
+    }
+    HookedFile picked(path);
+    QVERIFY(picked.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    QVERIFY(picked.seek(from));
+    if (file == "grows") {
+        // Its size is taken before the first read; three bytes come after.
+        picked.beforeFirstRead = [path] {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            QCOMPARE(f.write("abc"), qint64(3));
+        };
+    }
+
+    QByteArray got("left over");
+    qint64 size = -1;
+    QCOMPARE(PickedFile::readWhole(picked, limit, got, &size), result);
+    QCOMPARE(size, reported);
+    if (!data.isEmpty())
+        QCOMPARE(got, data);
+    else if (result == PickedFile::ReadResult::NotAsReported)
+        QVERIFY(!got.isEmpty());
+    else
+        QVERIFY(got.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPickedFile)

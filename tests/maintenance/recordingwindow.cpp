@@ -9,34 +9,34 @@ MaintenanceWindow RecordingWindow::services()
     MaintenanceWindow w;
     w.widget = &widget;
     w.message = [this](const QString &text) {
-        events << QStringLiteral("message:") + text;
         messages << text;
         lastMessage = text;
+        record(QStringLiteral("message:") + text);
     };
     w.showProgressDialog = [this] {
-        events << QStringLiteral("progress:open");
         progressOpen = true;
+        record(QStringLiteral("progress:open"));
     };
     w.closeProgressDialog = [this] {
-        events << QStringLiteral("progress:close");
         progressOpen = false;
+        record(QStringLiteral("progress:close"));
     };
     w.chooseMidiPorts = [this] {
-        events << QStringLiteral("choose");
+        record(QStringLiteral("choose"));
         return chosenPorts;
     };
     w.connectToModule = [this](const QString &in, const QString &out, bool infoBoxes) {
-        events << QStringLiteral("connect:%1|%2|%3").arg(in, out).arg(infoBoxes ? 1 : 0);
+        record(QStringLiteral("connect:%1|%2|%3").arg(in, out).arg(infoBoxes ? 1 : 0));
         if (onConnect)
             onConnect(in, out, infoBoxes);
     };
     w.loadWavetable = [this](const QString &fileName) {
-        events << QStringLiteral("loadWavetable:") + fileName;
+        record(QStringLiteral("loadWavetable:") + fileName);
         if (onLoadWavetable)
             onLoadWavetable(fileName);
     };
     w.loadFactoryPrograms = [this] {
-        events << QStringLiteral("loadFactoryPrograms");
+        record(QStringLiteral("loadFactoryPrograms"));
         if (onLoadFactoryPrograms)
             onLoadFactoryPrograms();
     };
@@ -60,6 +60,13 @@ void RecordingWindow::followLink(QMidiUtils &link, UserPrompts &prompts)
                          prompts.information(&widget, QStringLiteral("Info"), lastMessage);
                          widget.setEnabled(true);
                      });
+}
+
+void RecordingWindow::record(const QString &event)
+{
+    events << event;
+    if (onEvent)
+        onEvent(event);
 }
 
 QStringList RecordingWindow::ofKind(const QString &kind) const

@@ -35,6 +35,8 @@ public:
     QString startFolder = QStringLiteral("/start/folder");
 
     QPair<QString, QString> chosenPorts;
+    // Called with each event once it is recorded (the window's services only).
+    std::function<void(const QString &event)> onEvent;
     std::function<void(const QString &in, const QString &out, bool infoBoxes)> onConnect;
     std::function<void(const QString &fileName)> onLoadWavetable;
     std::function<void()> onLoadFactoryPrograms;
@@ -50,6 +52,9 @@ public:
 
     // Events of one kind ("message", "progress", "connect", ...).
     QStringList ofKind(const QString &kind) const;
+
+private:
+    void record(const QString &event);
 };
 
 #endif // RECORDINGWINDOW_H

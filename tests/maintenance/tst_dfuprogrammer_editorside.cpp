@@ -475,7 +475,8 @@ void TestDfuProgrammerEditorSide::programVanishesBetweenRuns()
 // An image that cannot be copied, whichever it is (removed after its dialog,
 // or its copy cut short by a full disk): every copy is made before the first
 // run, so nothing at all is run, not even the option bytes, and the user is
-// told which file and what to do.
+// told which file, where it failed and what to do: the file that is gone, or
+// the temporary folder that cannot take the copy.
 void TestDfuProgrammerEditorSide::unreadableImageStartsNothing_data()
 {
     QTest::addColumn<int>("image");    // in the order of the downloads
@@ -532,15 +533,22 @@ void TestDfuProgrammerEditorSide::unreadableImageStartsNothing()
                                            .arg(QDir::toNativeSeparators(m_chosen[image]), copyName),
                                        errorText}));
     verifyRunsMade(0);
-    // The dialogs, then one warning that names the file and the way on.
+    // The dialogs, then one warning that names the file or the folder, the
+    // cause and the way on.
     QStringList lines;
     verifyOneWarningAfterTheDialogs(&lines);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(lines[0], QStringLiteral("The %1 file cannot be copied; nothing was programmed.").arg(what));
-    QVERIFY2(lines[1].startsWith(QDir::toNativeSeparators(m_chosen[image]) + QStringLiteral(": ")),
-             qPrintable(lines[1]));
-    QVERIFY2(lines[1].size() > QDir::toNativeSeparators(m_chosen[image]).size() + 2, "no reason given");
+    if (removed) {
+        QCOMPARE(lines[1], QDir::toNativeSeparators(m_chosen[image]) + QStringLiteral(": the file is no longer there"));
+    } else {
+        const QString folder = QDir::toNativeSeparators(QFileInfo(path("tmp")).canonicalFilePath());
+        QCOMPARE(lines[1], QStringLiteral("%1: only %2 of its %3 bytes could be written")
+                               .arg(folder)
+                               .arg(Images[image].areaSize / 2)
+                               .arg(Images[image].areaSize));
+    }
     QCOMPARE(lines[2], QStringLiteral("Check that the file can be read and that the temporary folder has room "
                                       "for it, then start DFU Programming again."));
     verifyNothingLeftBehind();

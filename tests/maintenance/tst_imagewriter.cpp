@@ -2,6 +2,9 @@
 // memories: what is refused before anything reaches the module, the file
 // checks that read only what they examine, the writes and the restart that
 // follows them, the ports of the loader, the countdown and the reconnection.
+// What was checked is what is written, whatever the file does afterwards;
+// a module that reports areas larger than the controller's flash has no
+// more than the flash read of a file.
 
 #include <QtTest>
 
@@ -16,6 +19,7 @@
 #include "imageoperation.h"
 #include "imagewriter.h"
 #include "memoryrig.h"
+#include "misreportingfiles.h"
 #include "moduleinfo.h"
 #include "oddfiles.h"
 #include "modulecommands.h"
@@ -44,6 +48,18 @@ QString hex(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toHex(' '));
 }
 
+// An identification block with the sizes of the loader, DSP firmware and
+// application areas replaced by `size`.
+QByteArray withAreaSizes(QByteArray info, uint32_t size)
+{
+    for (int at : {int(offsetof(TModuleInfo, LoaderSize)), int(offsetof(TModuleInfo, SamSize)),
+                   int(offsetof(TModuleInfo, AppSize))}) {
+        for (int i = 0; i < 4; ++i)
+            info[at + i] = char((size >> (8 * i)) & 0xFF);
+    }
+    return info;
+}
+
 } // namespace
 
 class TestImageWriter : public QObject
@@ -61,6 +77,10 @@ private slots:
     void checksReadOnlyWhatTheyExamine();
     void controllerImageAtItsAreaSize_data();
     void controllerImageAtItsAreaSize();
+    void imageWrittenAsChecked_data();
+    void imageWrittenAsChecked();
+    void areasBoundedByTheControllerFlash_data();
+    void areasBoundedByTheControllerFlash();
     void dspImageWrittenThenModuleRestarted_data();
     void dspImageWrittenThenModuleRestarted();
     void invalidDspImageRefusedByItsWriter();
@@ -80,6 +100,8 @@ private:
     ImageWriter writer() { return ImageWriter(rig->link, *prompts, window->services()); }
     QString file(const QString &name, const QByteArray &content);
     QList<SimulatedModule::Command> sent() { return rig->module().commands(); }
+    // The controller-flash areas the images go to.
+    QByteArray flashAreas() const;
 
     PrivateSettings settingsDir;
     std::unique_ptr<QTemporaryDir> dir;
@@ -123,6 +145,15 @@ QString TestImageWriter::file(const QString &name, const QByteArray &content)
     if (!TestImages::writeFile(path, content))
         return QString();
     return path;
+}
+
+QByteArray TestImageWriter::flashAreas() const
+{
+    const SimulatedMemories::Layout &l = rig->memories.layout();
+    QByteArray bytes;
+    for (const SimulatedMemories::Area &a : {l.loader, l.sam, l.app})
+        bytes += rig->memories.flashAt(a.address, a.size);
+    return bytes;
 }
 
 void TestImageWriter::refusedBeforeAnythingIsSent_data()
@@ -292,6 +323,160 @@ void TestImageWriter::controllerImageAtItsAreaSize()
         QCOMPARE(rig->memories.flashAt(area.address, area.size), before);
         QVERIFY(window->widget.isEnabled());
     }
+}
+
+// The file changes once it was checked: while the progress dialog opens,
+// while the module restarts into its loader, or while the port chooser is
+// answered. The module receives the bytes that were checked, exactly, and
+// the write succeeds.
+void TestImageWriter::imageWrittenAsChecked_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("moment");   // "progress", "restart" or "chooser"
+    QTest::addColumn<QString>("change");   // what the file becomes
+
+    const char *const changes[] = {"another valid image", "one byte changed", "larger than its area", "emptied"};
+    for (const char *change : changes) {
+        QTest::addRow("loader, as the progress opens: %s", change) << Loader << "progress" << change;
+        QTest::addRow("application, as the module restarts into its loader: %s", change)
+            << App << "restart" << change;
+    }
+    QTest::newRow("application, as the progress opens: another valid image")
+        << App << "progress" << "another valid image";
+    QTest::newRow("application, as the ports are chosen: another valid image")
+        << App << "chooser" << "another valid image";
+}
+
+void TestImageWriter::imageWrittenAsChecked()
+{
+    QFETCH(int, operation);
+    QFETCH(QString, moment);
+    QFETCH(QString, change);
+
+    const TestImages::Controller kind =
+        operation == App ? TestImages::Controller::Application : TestImages::Controller::Loader;
+    const SimulatedMemories::Area area =
+        operation == App ? rig->memories.layout().app : rig->memories.layout().loader;
+    constexpr int Size = 20000;
+    const QByteArray checked = TestImages::controllerImage(kind, Size, 7);
+    const QString path = file("image.bin", checked);
+    QVERIFY(!path.isEmpty());
+
+    QByteArray changed;
+    if (change == "another valid image")
+        changed = TestImages::controllerImage(kind, Size, 8);
+    else if (change == "one byte changed")
+        (changed = checked)[Size / 2] = char(checked[Size / 2] ^ 0x01);
+    else if (change == "larger than its area")
+        changed = TestImages::controllerImage(kind, int(area.size) + 1, 9);
+    QVERIFY(changed != checked);
+
+    // Rewritten in place: the file the writer holds open changes too.
+    int rewritten = 0;
+    const auto rewrite = [&] {
+        ++rewritten;
+        QVERIFY(TestImages::writeFile(path, changed));
+    };
+    window->onEvent = [&](const QString &event) {
+        if ((moment == "progress" && event == "progress:open") || (moment == "chooser" && event == "choose"))
+            rewrite();
+    };
+    if (moment == "restart") {
+        rig->module().setHandler(ComSystem, [&](const SimulatedModule::Command &c) {
+            if (c.payload == QByteArray::fromHex("a5"))
+                rewrite();
+            return SimulatedModule::Answer::silence();
+        });
+    }
+    prompts->fileAnswers.enqueue(path);
+
+    QVERIFY(writer().write(QStringLiteral("Load file"), QStringLiteral("(*.bin)"), operation, true));
+
+    QCOMPARE(rewritten, 1);
+    QFile now(path);
+    QVERIFY(now.open(QIODevice::ReadOnly));
+    QVERIFY(now.readAll() == changed);
+    QByteArray received;
+    for (const SimulatedModule::Command &c : rig->module().commands(ComCpData))
+        received += c.payload;
+    QCOMPARE(received.size(), checked.size());
+    QVERIFY(received == checked);
+    QVERIFY(rig->memories.flashAt(area.address, Size) == checked);
+    QCOMPARE(prompts->summary(), QStringList{"open|Load file|(*.bin)"});
+    QCOMPARE(window->messages.last(), QStringLiteral("Operation Succesful\nRestarting ..."));
+}
+
+// A module that reports every area as 0xFFFFFFFF bytes: an area is never
+// taken as larger than the controller's 1 MiB flash. A file that reports 0
+// bytes and yields without end, or a sparse file larger than the flash, is
+// refused with its warning, after no more than 1 MiB and one byte of it was
+// read (and the file's read-ahead), and with no more memory taken.
+void TestImageWriter::areasBoundedByTheControllerFlash_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("warning");
+
+    struct Op {
+        const char *name;
+        int operation;
+        const char *endless;   // the warning for /proc/self/pagemap
+    };
+    // The DSP firmware is read by its writer, by the size the file reports.
+    const Op ops[] = {{"loader", Loader, "Invalid file"},
+                      {"application", App, "Invalid file"},
+                      {"DSP firmware", Firmware, "Operation failed"}};
+    for (const Op &op : ops) {
+        QTest::addRow("%s, /proc/self/pagemap", op.name) << op.operation << "/proc/self/pagemap" << op.endless;
+        QTest::addRow("%s, 2 GiB sparse file", op.name) << op.operation << "sparse" << "Invalid file";
+        QTest::addRow("%s, 1 MiB and one byte", op.name) << op.operation << "flash and one" << "Invalid file";
+    }
+}
+
+void TestImageWriter::areasBoundedByTheControllerFlash()
+{
+    QFETCH(int, operation);
+    QFETCH(QString, picked);
+    QFETCH(QString, warning);
+
+    SimulatedMemories *memories = &rig->memories;
+    rig->module().setHandler(ComIdentify, [memories](const SimulatedModule::Command &) {
+        return SimulatedModule::Answer::ack(withAreaSizes(memories->moduleInfo(), 0xFFFFFFFF));
+    });
+    QVERIFY(rig->link.identify());
+    QCOMPARE(gModuleInfo.LoaderSize, 0xFFFFFFFFu);
+    QCOMPARE(gModuleInfo.SamSize, 0xFFFFFFFFu);
+    QCOMPARE(gModuleInfo.AppSize, 0xFFFFFFFFu);
+    rig->module().clearLog();
+
+    QString path = picked;
+    if (picked == "sparse") {
+        path = OddFiles::make(OddFiles::Kind::Sparse2GiB, dir->path(), QStringLiteral("sparse.bin"));
+    } else if (picked == "flash and one") {
+        path = dir->filePath("large.bin");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(ControllerFlashSize) + 1));
+    }
+    QVERIFY(!path.isEmpty());
+    prompts->fileAnswers.enqueue(path);
+    const QByteArray flash = flashAreas();
+
+    MisreportingFiles::PeakMemory memory;
+    memory.start();
+    const qint64 before = MisreportingFiles::bytesReadByProcess();
+    const bool written = writer().write(QStringLiteral("Load file"), QStringLiteral("(*.bin)"), operation, true);
+    const qint64 read = MisreportingFiles::bytesReadByProcess() - before;
+    const qint64 grown = memory.growthKiB();
+
+    QVERIFY(!written);
+    QCOMPARE(prompts->summary(), QStringList({"open|Load file|(*.bin)", Warning + warning}));
+    QVERIFY(before >= 0);
+    // The file's read-ahead (16 KiB) and the looks at /proc.
+    constexpr qint64 Incidental = 64 * 1024;
+    QVERIFY2(read <= qint64(ControllerFlashSize) + 1 + Incidental, qPrintable(QString::number(read)));
+    QVERIFY2(grown <= 10 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(grown)));
+    QVERIFY(flashAreas() == flash);
+    QVERIFY(window->widget.isEnabled());
 }
 
 void TestImageWriter::dspImageWrittenThenModuleRestarted_data()

@@ -3,7 +3,9 @@
 // or the JACK server shut down under both. The wait ends on the loss, well
 // before its own minute; the link is not connected and refuses the next
 // command at once; and once the module (and the server) are back, a
-// connection reaches it again in the same process.
+// connection reaches it again in the same process. The server's shutdown is
+// noticed even when the watch on it could not open for a port of ours
+// opened earlier.
 
 #include <QtTest>
 
@@ -12,10 +14,12 @@
 
 #include <memory>
 
+#include "debuglog.h"
 #include "jackmodulerig.h"
 #include "moduleinfo.h"
 #include "modulecommands.h"
 #include "privatesettings.h"
+#include "qmidiin.h"
 #include "qmidiutils.h"
 
 #ifndef SIMULATED_MODULE_PATH
@@ -44,9 +48,15 @@ private slots:
 
     void lossEndsTheReplyWait_data();
     void lossEndsTheReplyWait();
+    void watchOpensAtALaterPort();
 
 private:
     bool connectLink();
+    // Stops the server once the module has taken a command, and waits on the
+    // reply: true when the wait ended on the loss, well before its own end.
+    bool serverShutdownNoticed();
+    // The server and the module back, and the link connected to them.
+    void restart();
 
     PrivateSettings settingsDir;
     std::unique_ptr<QMidiUtils> link;
@@ -127,6 +137,69 @@ void TestModuleLossJack::lossEndsTheReplyWait()
     QCOMPARE(int(gModuleInfo.Id), 0x5916);
     QVERIFY(link->test(64));
     QCOMPARE(link->readSerial(), QStringList({"0123456789ABCDEF01234567", "ZR00012345"}));
+}
+
+bool TestModuleLossJack::serverShutdownNoticed()
+{
+    QTimer::singleShot(300, this, [this] { jack.server().stop(); });
+    link->sendCommand(ComSamTest);
+    QElapsedTimer clock;
+    clock.start();
+    const bool answered = link->waitForReply(WaitMs);
+    const qint64 took = clock.elapsed();
+    if (answered || took >= Noticed || link->isConnected()) {
+        qWarning() << "answered" << answered << "after" << took << "ms, connected" << link->isConnected();
+        return false;
+    }
+    return true;
+}
+
+void TestModuleLossJack::restart()
+{
+    jack.module.stop();
+    QString error;
+    QVERIFY2(jack.server().start(&error), qPrintable(error));
+    QVERIFY2(jack.module.start(QStringLiteral(SIMULATED_MODULE_PATH), ModuleArguments, &error), qPrintable(error));
+    QVERIFY(connectLink());
+}
+
+// A port of ours opened while the watch on the server cannot open (here:
+// new JACK clients of this process look for another server for that
+// moment), and left open: the link's ports opened afterwards open the watch,
+// and the server's shutdown ends the link's wait within seconds.
+void TestModuleLossJack::watchOpensAtALaterPort()
+{
+    // Nothing of ours is open: nothing watches the server.
+    link->closePorts();
+    QVERIFY(!link->isConnected());
+
+    auto earlier = std::make_unique<QMidiIn>();
+    const QStringList names = earlier->getPortNames();
+    int index = 0;
+    while (index < names.size() && !names[index].contains(QStringLiteral("MIDIIN2 (Vorpel Zor)")))
+        ++index;
+    QVERIFY2(index < names.size(), qPrintable(names.join(QStringLiteral(", "))));
+    {
+        const QByteArray server = qgetenv("JACK_DEFAULT_SERVER");
+        QVERIFY(!server.isEmpty());
+        DebugLog log;
+        qputenv("JACK_DEFAULT_SERVER", "zor-no-such-server");
+        earlier->openPort(unsigned(index));
+        qputenv("JACK_DEFAULT_SERVER", server);
+        QVERIFY(earlier->isPortOpen());
+        QVERIFY2(log.contains(QStringLiteral("MIDI: cannot watch the JACK server")),
+                 qPrintable(log.lines().join(QLatin1Char('\n'))));
+    }
+
+    QVERIFY(connectLink());
+    QVERIFY(link->isConnected());
+    QSignalSpy closed(link.get(), &QMidiUtils::portsClosed);
+    QVERIFY(serverShutdownNoticed());
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(!earlier->isPortOpen());
+    earlier.reset();
+
+    restart();
 }
 
 QTEST_GUILESS_MAIN(TestModuleLossJack)
