@@ -3,8 +3,9 @@
 
 #include <functional>
 
-// The one place through which the module link turns its reply waits and
-// pauses, and the editor its user-facing countdowns, into timer intervals.
+// The one place through which the module link turns its reply waits, its
+// pauses and the looks of its watch on the module, and the editor its
+// user-facing countdowns, into timer intervals.
 //
 // The editor always waits exactly the durations it asks for (divisor 1).
 // Tests may install a divisor to run those durations faster, and an observer
@@ -16,8 +17,10 @@ public:
         ReplyWait,  // waiting for the module's answer to a command
         Pause,      // a fixed pause of the link
         Countdown,  // one tick of a countdown shown to the user (1000 ms)
-        Silence     // the longest the module may stay silent while the window
+        Silence,    // the longest the module may stay silent while the window
                     // waits for the end of an operation it runs on its own
+        Watch       // between two looks at the link's connections while a
+                    // wait on the module runs (ModuleWatch, 1000 ms)
     };
 
     using Observer = std::function<void(Use use, int ms)>;

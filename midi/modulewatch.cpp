@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QPointer>
 
+#include "linkclock.h"
 #include "qmidiutils.h"
 
 namespace {
@@ -33,7 +34,6 @@ ModuleWatch::ModuleWatch(QMidiUtils &link)
     : QObject(&link)
     , m_link(link)
 {
-    m_timer.setInterval(IntervalMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { check(); });
 }
 
@@ -53,7 +53,7 @@ bool ModuleWatch::check()
 void ModuleWatch::waitBegins()
 {
     if (m_waits++ == 0)
-        m_timer.start();
+        m_timer.start(LinkClock::timerInterval(LinkClock::Watch, IntervalMs));
 }
 
 void ModuleWatch::waitEnds()

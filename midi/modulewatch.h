@@ -8,10 +8,11 @@
 // nothing in the port layer says so on its own: a wait would run to its
 // time-out, and the end-frame wait of an operation the module runs on its
 // own for a whole minute. So while any wait on the module runs, the watch
-// looks every IntervalMs whether both connections of the link still stand:
-// the MIDI system answers and the ports the link opened are still listed
-// (MidiPortBackend::connectionAlive, on every backend). Nothing is sent to
-// the module for it, and nothing runs while the editor waits on nothing.
+// looks every IntervalMs (a second of the link's time, LinkClock::Watch)
+// whether both connections of the link still stand: the MIDI system answers
+// and the ports the link opened are still listed (MidiPortBackend::
+// connectionAlive, on every backend). Nothing is sent to the module for it,
+// and nothing runs while the editor waits on nothing.
 //
 // When a connection is gone the link is closed as lost (QMidiUtils::
 // loseModule): the running wait ends, the link counts as not connected, and
@@ -27,7 +28,7 @@ class ModuleWatch : public QObject
     Q_OBJECT
 
 public:
-    // Real time between two looks while a wait runs.
+    // Link time between two looks while a wait runs (LinkClock::Watch).
     static constexpr int IntervalMs = 1000;
 
     explicit ModuleWatch(QMidiUtils &link);

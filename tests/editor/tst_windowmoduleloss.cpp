@@ -20,6 +20,7 @@
 #include "testsoundbanks.h"
 #include "endframewait.h"
 #include "modulecommands.h"
+#include "modulewatch.h"
 #include "programs.h"
 #include "qmidiutils.h"
 #include "windowfixture.h"
@@ -27,11 +28,17 @@
 
 namespace {
 
-// Link time as the editor has it: a minute of silence is a minute, a reply
-// wait its full 5 or 60 s.
-constexpr int RealTime = 1;
-// Well below every wait that could end such an operation otherwise.
-constexpr int Noticed = 4000;
+// Link time ten times faster: the watch looks every 100 ms, the minute of
+// silence lasts 6 s, a reply wait 0.5 or 6 s, the PCM write's chip erase
+// 1 s.
+constexpr int Divisor = 10;
+// Link time from the loss to the warning: the watch's next look comes at
+// most one interval after the loss and closes the link, the operation ends
+// and tells; twice the interval. Well below every wait that could end such
+// an operation otherwise (5 s and more).
+constexpr int Noticed = 2 * ModuleWatch::IntervalMs;
+// The module goes away this long (link time) after it took the command.
+constexpr int GoneAfter = 100;
 
 const QString Lost = QStringLiteral("warning|Warning|Module not connected\n"
                                     "Reconnect the module, then choose File > Connect.");
@@ -58,11 +65,15 @@ private:
 
     std::unique_ptr<WindowFixture> f;
     QTemporaryDir files;
+    // Since the start of the case; -1 until then.
+    QElapsedTimer clock;
+    qint64 lostAt = -1;
 };
 
 void TestWindowModuleLoss::init()
 {
-    f = std::make_unique<WindowFixture>(512, RealTime);
+    f = std::make_unique<WindowFixture>(512, Divisor);
+    lostAt = -1;
     f->memories().setProgramImage(BankImages::bank("Module", 1) + BankImages::catalogue("ModVoice", 4, 5));
     BankImages::setPrograms(BankImages::bank("Editor", 2));
     setCurrentProgram(3);
@@ -70,6 +81,7 @@ void TestWindowModuleLoss::init()
 
 void TestWindowModuleLoss::cleanup()
 {
+    f->prompts.onShown = nullptr;
     f.reset();
 }
 
@@ -82,6 +94,7 @@ void TestWindowModuleLoss::loseModule(const QString &how)
         backend.removeInputPort(ModuleRig::InPort);
         backend.removeOutputPort(ModuleRig::OutPort);
     }
+    lostAt = clock.elapsed();
 }
 
 void TestWindowModuleLoss::bringBack(const QString &how)
@@ -115,10 +128,17 @@ void TestWindowModuleLoss::lossDuringAnOperation()
 
     SimulatedModule &module = f->module();
     ZorForm &window = f->window();
+    // When the warning is shown.
+    clock.start();
+    qint64 toldAt = -1;
+    f->prompts.onShown = [this, &toldAt](const ScriptedPrompts::Shown &) {
+        if (toldAt < 0 && f->prompts.summary().contains(Lost))
+            toldAt = clock.elapsed();
+    };
     // The module takes the command, says it has begun, and goes away.
     const auto goAway = [this, how, &module](const SimulatedModule::Command &) {
         module.sendInfo(QStringLiteral("Working ..."), 0);
-        QTimer::singleShot(100, &f->window(), [this, how] { loseModule(how); });
+        QTimer::singleShot(LinkClock::scaled(GoneAfter), &f->window(), [this, how] { loseModule(how); });
         return SimulatedModule::Answer::silence();
     };
     if (operation == QLatin1String("test")) {
@@ -132,7 +152,7 @@ void TestWindowModuleLoss::lossDuringAnOperation()
     } else if (operation == QLatin1String("install") || operation == QLatin1String("pcm")) {
         // The transfer's first chunk is the module's last.
         module.setHandler(ComSamFlashData, [this, how](const SimulatedModule::Command &) {
-            QTimer::singleShot(100, &f->window(), [this, how] { loseModule(how); });
+            QTimer::singleShot(LinkClock::scaled(GoneAfter), &f->window(), [this, how] { loseModule(how); });
             return SimulatedModule::Answer::silence();
         });
         const QString path = files.filePath(operation + QStringLiteral(".file"));
@@ -150,24 +170,29 @@ void TestWindowModuleLoss::lossDuringAnOperation()
     } else {
         f->rig.changeAnswerAt(CodeCpData, 20, [this, how](SimulatedModule::Answer &answer) {
             answer = SimulatedModule::Answer::silence();
-            QTimer::singleShot(100, &f->window(), [this, how] { loseModule(how); });
+            QTimer::singleShot(LinkClock::scaled(GoneAfter), &f->window(), [this, how] { loseModule(how); });
         });
         f->form().actionSaveProgramsToModule->trigger();
     }
 
     // The end-frame waits go on in the window's own loop; the save has
     // returned by now.
-    QElapsedTimer clock;
-    clock.start();
     QTRY_VERIFY_WITH_TIMEOUT(f->prompts.summary().contains(Lost) || window.isEnabled(), 70000);
-    const qint64 took = clock.elapsed();
 
     // Told once: what the operation does after the loss tells nothing more.
     QTRY_VERIFY(window.isEnabled());
     QCOMPARE(f->prompts.summary().count(Lost), 1);
     QVERIFY(!f->prompts.summary().contains(QStringLiteral("warning|Warning|") + EndFrameWait::silenceText()));
     QVERIFY(!f->prompts.summary().contains(QStringLiteral("warning|Warning|Cannot Save Programs & Wavetable to Flash")));
-    QVERIFY2(took < Noticed, qPrintable(QStringLiteral("ended after %1 ms").arg(took)));
+    f->prompts.onShown = nullptr;
+    QVERIFY(lostAt >= 0 && toldAt >= lostAt);
+    const qint64 took = toldAt - lostAt;
+    qInfo("the warning came %lld ms after the loss", took);
+    QVERIFY2(took < LinkClock::scaled(Noticed),
+             qPrintable(QStringLiteral("the warning came %1 ms after the loss (%2 ms of link time allowed: %3 ms)")
+                            .arg(took)
+                            .arg(Noticed)
+                            .arg(LinkClock::scaled(Noticed))));
     QTRY_VERIFY(window.isEnabled());
     QVERIFY(window.menuBar()->isEnabled());
     QVERIFY(!f->link().isConnected());

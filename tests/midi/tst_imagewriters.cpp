@@ -592,9 +592,13 @@ struct Timeline : QObject {
     }
     void catchUp()
     {
+        // The watch's looks come with every reply wait: not part of the line.
         const QList<ScopedLinkTime::Request> &r = time.requests();
-        for (; seen < r.size(); ++seen)
+        for (; seen < r.size(); ++seen) {
+            if (r[seen].use == LinkClock::Watch)
+                continue;
             events << QStringLiteral("%1 %2").arg(r[seen].use == LinkClock::Pause ? "pause" : "wait").arg(r[seen].ms);
+        }
     }
     ScopedLinkTime &time;
     qsizetype seen = 0;

@@ -13,19 +13,21 @@
 
 #include "memoryrig.h"
 #include "modulecommands.h"
+#include "modulewatch.h"
 #include "programs.h"
 #include "qmidiutils.h"
 
 namespace {
 
-// Link time as the editor has it: the waits below are their full length,
-// so a wait that ends well before it did not end on its time-out.
-constexpr int RealTime = 1;
+// Link time ten times faster: the watch looks every 100 ms, a command's
+// reply wait lasts 500 ms.
+constexpr int Divisor = 10;
 
-// The longest a wait may take to notice a loss here: well below the waits'
-// own lengths (5 s for a command, 60 s for a flash write), well above the
-// watch's interval on a busy machine.
-constexpr int Noticed = 4000;
+// Link time from the loss to the end of the wait: the watch's next look
+// comes at most one interval after the loss and closes the link; twice
+// that. Well below the waits' own lengths (5 s for a command, 60 s for a
+// flash write), so a wait that ends within it ended on the loss.
+constexpr int Noticed = 2 * ModuleWatch::IntervalMs;
 
 constexpr uint8_t CodeCpData = 0x03;
 constexpr uint8_t CodeFlashRead = 0x1E;
@@ -94,16 +96,23 @@ void TestModuleLoss::lossEndsTheWait()
     QFETCH(QString, operation);
     QFETCH(QString, how);
 
-    MemoryRig r(512, RealTime);
+    MemoryRig r(512, Divisor);
     QVERIFY(r.attached);
     TestMidiBackend &backend = r.rig.backend();
 
     // The module goes away right after it has taken the command it leaves
     // unanswered.
-    const auto goAway = [&backend, how](SimulatedModule::Answer &answer) {
+    QElapsedTimer clock;
+    qint64 lostAt = -1;
+    const auto goAway = [&backend, how, &clock, &lostAt](SimulatedModule::Answer &answer) {
         answer = SimulatedModule::Answer::silence();
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [&backend, how] { lose(backend, how); }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [&backend, how, &clock, &lostAt] {
+                lose(backend, how);
+                lostAt = clock.elapsed();
+            },
+            Qt::QueuedConnection);
     };
     uint8_t code = CodeCopyToRam;
     int nth = 1;
@@ -121,7 +130,6 @@ void TestModuleLoss::lossEndsTheWait()
     r.module().clearLog();
 
     QSignalSpy closed(&r.link, &QMidiUtils::portsClosed);
-    QElapsedTimer clock;
     clock.start();
     bool ok = true;
     if (operation == QLatin1String("reply"))
@@ -134,13 +142,19 @@ void TestModuleLoss::lossEndsTheWait()
         QByteArray image(256 * 1024, '\x5A');
         ok = r.link.writeToSamFlash(0x100000, uint32_t(image.size()), reinterpret_cast<uint8_t *>(image.data()));
     }
-    const qint64 took = clock.elapsed();
+    const qint64 took = clock.elapsed() - lostAt;
 
     QVERIFY(!ok);
     // Ended on the loss: the link closed its ports, long before the wait's
     // own end.
     QCOMPARE(closed.size(), 1);
-    QVERIFY2(took < Noticed, qPrintable(QStringLiteral("the wait took %1 ms").arg(took)));
+    QVERIFY(lostAt >= 0);
+    qInfo("the wait ended %lld ms after the loss", took);
+    QVERIFY2(took < r.time.real(Noticed),
+             qPrintable(QStringLiteral("the wait ended %1 ms after the loss (%2 ms of link time allowed: %3 ms)")
+                            .arg(took)
+                            .arg(Noticed)
+                            .arg(r.time.real(Noticed))));
     QVERIFY(!r.link.isConnected());
     QVERIFY(!r.link.connected);
     // The watch sent nothing: the module saw the operation's commands up to
@@ -158,11 +172,13 @@ void TestModuleLoss::checkNotConnectedThenReconnect(MemoryRig &r, const QString 
     // The next command is refused at once: nothing is sent, no wait runs.
     QSignalSpy refused(&r.link, &QMidiUtils::notConnected);
     const int before = r.module().commands().size();
+    const qsizetype waitsBefore = r.time.replyWaits().size();
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!r.link.identify());
     QCOMPARE(refused.size(), 1);
     QVERIFY2(clock.elapsed() < 1000, "the refused command waited");
+    QCOMPARE(r.time.replyWaits().size(), waitsBefore);
     QCoreApplication::processEvents();
     QCOMPARE(r.module().commands().size(), before);
 
@@ -177,7 +193,7 @@ void TestModuleLoss::moduleStillThereKeepsTheLink()
 {
     // A module that only answers late is not lost: the watch looks several
     // times during the wait and leaves the link alone.
-    MemoryRig r(512, RealTime);
+    MemoryRig r(512, Divisor);
     QVERIFY(r.attached);
     r.answerAt(CodeCopyToRam, 1, SimulatedModule::Answer::ack(QByteArray(), 2500));
     QSignalSpy closed(&r.link, &QMidiUtils::portsClosed);
@@ -186,6 +202,8 @@ void TestModuleLoss::moduleStillThereKeepsTheLink()
     QCOMPARE(closed.size(), 0);
     QVERIFY(r.link.isConnected());
     QCOMPARE(r.module().commands().size(), 1);
+    // Each look a second of link time apart, as the editor has it.
+    QVERIFY(r.time.requests().contains(ScopedLinkTime::Request{LinkClock::Watch, 1000}));
 }
 
 QTEST_GUILESS_MAIN(TestModuleLoss)
