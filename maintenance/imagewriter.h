@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include "maintenancewindow.h"
+#include "moduleloss.h"
 
 class QFile;
 class QIODevice;
@@ -66,7 +67,9 @@ public:
 
 private:
     bool run(int operation, QFile &file, bool choosePorts);
-    void warn(const QString &text);
+    // `text`, or the box of a loss of the module during the running
+    // command at `step`.
+    void warn(const QString &text, const ModuleLoss::Step &step = {});
 
     QMidiUtils &m_link;
     UserPrompts &m_prompts;
