@@ -136,13 +136,17 @@ SoundbankProcedures::SoundbankProcedures(QMidiUtils &link, UserPrompts &prompts,
 
 void SoundbankProcedures::warn(const QString &text, const ModuleLoss::Step &step)
 {
-    m_prompts.warning(m_window, WarningTitle, ModuleLoss::textFor(m_link, text, step));
+    tell(ModuleLoss::textFor(m_link, text, step));
 }
 
 void SoundbankProcedures::tell(const QString &warning)
 {
-    if (!warning.isEmpty())
-        m_prompts.warning(m_window, WarningTitle, warning);
+    if (warning.isEmpty())
+        return;
+    // A warning ends the command: the progress dialog goes first.
+    if (m_hooks.closeProgress)
+        m_hooks.closeProgress();
+    m_prompts.warning(m_window, WarningTitle, warning);
 }
 
 bool SoundbankProcedures::rereadDirectory(const ModuleLoss::Step &step)
