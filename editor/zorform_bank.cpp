@@ -38,8 +38,9 @@ const QString ProgramsNotCopied = QStringLiteral(
 // would store the module's own programs, not the window's.
 const QString KeepTheWindowsPrograms = QStringLiteral(
     "File > Connect replaces the window's programs with the module's: save them first with "
-    "Programs > Save Programs To File. Then reconnect the module, choose File > Connect, and load the file "
-    "with Programs > Load Programs From File, which stores it to the module.");
+    "Programs > Save Programs To File.\n"
+    "Then reconnect the module, choose File > Connect, and load the file with Programs > Load Programs From File, "
+    "which stores it to the module.");
 
 const QString FactoryBank = QStringLiteral(":/programs_factory.pre");
 const QString FactoryVoiceDescriptor = QStringLiteral(":/WaveTableVoicesDescriptor5916.txt");

@@ -35,8 +35,9 @@ const QString ReloadCommand = QStringLiteral("Soundbanks > Reload");
 // adds what its interrupted store of the catalogue may have left).
 const ModuleLoss::Step BankWriteLost{
     QStringLiteral("The sound bank may be partly written into the module."),
-    QStringLiteral("Reconnect the module and choose File > Connect. If the Soundbanks page then lists the bank, "
-                   "remove it there (Remove). Then choose Soundbanks > Add again.")};
+    QStringLiteral("Reconnect the module and choose File > Connect.\n"
+                   "If the Soundbanks page then lists the bank, remove it there (Remove).\n"
+                   "Then choose Soundbanks > Add again.")};
 const ModuleLoss::Step VoicesNotAdded{
     QStringLiteral("The sound bank went into the module, but its voices were not added to the voice catalogue."),
     QStringLiteral("Reconnect the module, choose File > Connect, remove the bank (Soundbanks page, Remove), "
@@ -51,13 +52,14 @@ const QString ClearThenAdd = QStringLiteral("Soundbanks > Clear removes every so
                                             "then add the ones you want again (Soundbanks > Add).");
 const ModuleLoss::Step RemoveRequestLost{
     QStringLiteral("The module may have removed the sound bank while the voice catalogue still lists its voices."),
-    QStringLiteral("Reconnect the module and choose File > Connect. If the Soundbanks page still lists the bank, "
-                   "choose Soundbanks > Remove again; if it does not, ")
+    QStringLiteral("Reconnect the module and choose File > Connect.\n"
+                   "If the Soundbanks page still lists the bank, choose Soundbanks > Remove again.\n"
+                   "If it does not, ")
         + ClearThenAdd};
 const ModuleLoss::Step VoicesNotRemoved{
     QStringLiteral("The sound bank was removed from the module, but its voices may still be in the voice catalogue."),
-    QStringLiteral("Reconnect the module and choose File > Connect. If the voices of the removed bank are still "
-                   "listed, ")
+    QStringLiteral("Reconnect the module and choose File > Connect.\n"
+                   "If the voices of the removed bank are still listed, ")
         + ClearThenAdd};
 const ModuleLoss::Step BankRemovedUnread{
     QStringLiteral("The sound bank and its voices were removed; the Soundbanks page does not show it yet."),

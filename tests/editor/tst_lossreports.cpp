@@ -52,7 +52,7 @@ const QString ProgramArea =
     QStringLiteral("The programs and voices in the module's flash may be erased or half written.\n");
 const QString KeepThePrograms = QStringLiteral(
     "File > Connect replaces the window's programs with the module's: save them first with Programs > Save "
-    "Programs To File. Then reconnect the module, choose File > Connect, and load the file with Programs > Load "
+    "Programs To File.\nThen reconnect the module, choose File > Connect, and load the file with Programs > Load "
     "Programs From File, which stores it to the module.");
 const QString ConnectOnly = QStringLiteral("Reconnect the module, then choose File > Connect.");
 const QString ClearThenAdd = QStringLiteral("Soundbanks > Clear removes every sound bank with its voices; then add "
@@ -208,8 +208,8 @@ void TestLossReports::boxNamesWhatDidNotFinish_data()
     QTest::newRow("Soundbanks > Add: the bank's write")
         << "add" << int(CodeSamData) << 2
         << QStringList{OpenBank, add + "The sound bank may be partly written into the module.\n"
-                                       "Reconnect the module and choose File > Connect. If the Soundbanks page "
-                                       "then lists the bank, remove it there (Remove). Then choose Soundbanks > "
+                                       "Reconnect the module and choose File > Connect.\nIf the Soundbanks page "
+                                       "then lists the bank, remove it there (Remove).\nThen choose Soundbanks > "
                                        "Add again."};
     QTest::newRow("Soundbanks > Add: the catalogue's store")
         << "add" << int(CodeCpData) << 3
@@ -229,15 +229,15 @@ void TestLossReports::boxNamesWhatDidNotFinish_data()
         << "remove" << int(CodeSamEnd) << 1
         << QStringList{AskRemove, remove + "The module may have removed the sound bank while the voice catalogue "
                                            "still lists its voices.\n"
-                                           "Reconnect the module and choose File > Connect. If the Soundbanks page "
-                                           "still lists the bank, choose Soundbanks > Remove again; if it does not, "
+                                           "Reconnect the module and choose File > Connect.\nIf the Soundbanks page "
+                                           "still lists the bank, choose Soundbanks > Remove again.\nIf it does not, "
                                   + ClearThenAdd};
     QTest::newRow("Soundbanks > Remove: the catalogue's store")
         << "remove" << int(CodeCpData) << 3
         << QStringList{AskRemove, remove + "The sound bank was removed from the module, but its voices may still be "
                                            "in the voice catalogue.\n"
                                   + ProgramArea
-                                  + "Reconnect the module and choose File > Connect. If the voices of the removed "
+                                  + "Reconnect the module and choose File > Connect.\nIf the voices of the removed "
                                     "bank are still listed, "
                                   + ClearThenAdd};
 

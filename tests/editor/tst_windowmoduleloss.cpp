@@ -52,8 +52,9 @@ QString lostDuring(const QString &operation)
     if (operation == QLatin1String("install"))
         return head + "Soundbanks > Add did not finish.\n"
                       "The sound bank may be partly written into the module.\n"
-                      "Reconnect the module and choose File > Connect. If the Soundbanks page then lists the bank, "
-                      "remove it there (Remove). Then choose Soundbanks > Add again.";
+                      "Reconnect the module and choose File > Connect.\n"
+                      "If the Soundbanks page then lists the bank, remove it there (Remove).\n"
+                      "Then choose Soundbanks > Add again.";
     if (operation == QLatin1String("pcm"))
         return head + "Setup > Update Pcm did not finish.\n"
                       "The module's samples were erased and may be only partly written.\n"
@@ -61,7 +62,7 @@ QString lostDuring(const QString &operation)
     return head + "Programs > Save Programs did not finish.\n"
                   "The programs and voices in the module's flash may be erased or half written.\n"
                   "File > Connect replaces the window's programs with the module's: save them first with "
-                  "Programs > Save Programs To File. Then reconnect the module, choose File > Connect, and load "
+                  "Programs > Save Programs To File.\nThen reconnect the module, choose File > Connect, and load "
                   "the file with Programs > Load Programs From File, which stores it to the module.";
 }
 
