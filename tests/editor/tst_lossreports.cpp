@@ -202,6 +202,18 @@ void TestLossReports::boxNamesWhatDidNotFinish_data()
         << QStringList{OpenPcm, pcm + "The module's samples were erased and may be only partly written.\n"
                                     + again("Setup > Update Pcm")};
 
+    QTest::newRow("Update Parameters: the write")
+        << "parameters" << int(CodeSamData) << 2
+        << QStringList{"open|Load Parameters file|Parameters (*.PAR *.par)",
+                       Head + "Setup > Update Parameters did not finish.\n"
+                              "The module's parameters may be only partly written.\n"
+                           + again("Setup > Update Parameters")};
+    // The image is in and the module restarted: only the connection after it
+    // is left to do, and it is told once (no "Connection error" after it).
+    QTest::newRow("Update Pcm: the connection after the write")
+        << "pcm reconnect" << int(CodeFlashRead) << 3
+        << QStringList{OpenPcm, Head + "The connection after Setup > Update Pcm did not finish.\n" + ConnectOnly};
+
     const QString add = Head + QStringLiteral("Soundbanks > Add did not finish.\n");
     QTest::newRow("Soundbanks > Add: reading the module's flash first")
         << "add unread" << int(CodeFlashRead) << 3 << QStringList{OpenBank, add + again("Soundbanks > Add")};
@@ -270,6 +282,9 @@ void TestLossReports::boxNamesWhatDidNotFinish_data()
                               "The module may have stopped loading the file: its samples may be erased or only partly "
                               "written.\n"
                            + again("Setup > Update Pcm (USB)")};
+    QTest::newRow("Tools > Read Serial")
+        << "serial" << int(ComGetSerialNum) << 1
+        << QStringList{Head + "Tools > Read Serial did not finish.\n" + again("Tools > Read Serial")};
     QTest::newRow("Wavetable > Load Factory Wavetable: the store")
         << "factory voices" << int(CodeCpData) << 3
         << QStringList{"question|Reset Wavetable|Clear current Wavetable and load Factory Wavetable?",
@@ -295,16 +310,27 @@ void TestLossReports::boxNamesWhatDidNotFinish()
     watchProgressDialogs();
     loseAt(uint8_t(code), nth);
 
+    if (command == QLatin1String("pcm reconnect")) {
+        // The write goes through; the loss comes in the connection after
+        // the countdown (identified, the echo test left out).
+        f->module().script(ComIdentify, Answer::ack(f->memories().moduleInfo()));
+        f->form().actionSkipTest->trigger();
+    }
     if (command == QLatin1String("save")) {
         f->form().actionSaveProgramsToModule->trigger();
-    } else if (command == QLatin1String("pcm")) {
-        const QString path = files.filePath(QStringLiteral("image.pcm"));
+    } else if (command.startsWith(QLatin1String("pcm")) || command == QLatin1String("parameters")) {
+        const QString path = files.filePath(QStringLiteral("image"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write("Bank" + QByteArray(70000, '\x5a')), qint64(70004));
         file.close();
         f->prompts.fileAnswers << path;
-        f->form().actionUpdatePcm->trigger();
+        if (command == QLatin1String("parameters"))
+            f->form().actionUpdateParameters->trigger();
+        else
+            f->form().actionUpdatePcm->trigger();
+    } else if (command == QLatin1String("serial")) {
+        f->form().actionReadSerial->trigger();
     } else if (command == QLatin1String("add")) {
         f->prompts.fileAnswers << bankFile("Lost Bank", 70000);
         f->form().actionAddSoundbank->trigger();
