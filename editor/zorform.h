@@ -361,10 +361,12 @@ private:
     // Stores both flash images through the guard, which may ask about a
     // half of the module's flash that fails its check; shows `failure`, or
     // the guard's refusal, when nothing was stored (nothing after a No).
-    bool storeFlashImages(const QString &failure);
+    // After a loss of the module the box names the running command, with
+    // `forward` as the way on (empty: the command again).
+    bool storeFlashImages(const QString &failure, const QString &forward = QString());
     // Stores both flash images and has the module reload its RAM from them;
     // shows the warning of the step that failed.
-    bool storeProgramsAndCopyToRam();
+    bool storeProgramsAndCopyToRam(const QString &forward = QString());
     // The above, then the current program made current again in the new bank.
     bool runStoreSequence();
     // Takes a bank read from a file or the factory resource and stores it.
@@ -397,8 +399,10 @@ private:
     MaintenanceWindow maintenanceWindow();
     // Starts a countdown whose ticks go to `handler`.
     void startCountdown(void (ZorForm::*handler)());
-    // Whether the last writeOperation wrote its image.
+    // Whether the last writeOperation wrote its image, and the command that
+    // ran it (by its menu name).
     bool m_imageWritten = false;
+    QString m_writtenCommand;
     // The running countdown's timer (owned by the window), null when none runs.
     QTimer *m_countdownTimer = nullptr;
 

@@ -30,6 +30,18 @@ namespace {
 const QString WarningTitle = QStringLiteral("Warning");
 const QString InfoTitle = QStringLiteral("Info");
 
+// After a loss in the copy to RAM: the flash holds the new bank.
+const QString ProgramsNotCopied = QStringLiteral(
+    "The programs are stored in the module's flash, but the module may still play its earlier programs.");
+// After a loss during Save Programs: File > Connect reads the module's
+// programs from its RAM into the window, so running the command again then
+// would store the module's own programs, not the window's.
+const QString KeepTheWindowsPrograms = QStringLiteral(
+    "File > Connect replaces the window's programs with the module's: save them first with "
+    "Programs > Save Programs To File.\n"
+    "Then reconnect the module, choose File > Connect, and load the file with Programs > Load Programs From File, "
+    "which stores it to the module.");
+
 const QString FactoryBank = QStringLiteral(":/programs_factory.pre");
 const QString FactoryVoiceDescriptor = QStringLiteral(":/WaveTableVoicesDescriptor5916.txt");
 
@@ -105,15 +117,17 @@ FlashImageGuard::Ask askerFor(ZorForm *window)
 
 // The Debug menu's module calls: the call in a busy frame, its box, then
 // the pages refreshed whatever the outcome.
-void runDebugCommand(ZorForm *window, bool (QMidiUtils::*call)(), const QString &success, const QString &failure)
+void runDebugCommand(ZorForm *window, const QString &command, bool (QMidiUtils::*call)(), const QString &success,
+                     const QString &failure)
 {
+    const ModuleLoss::Command running(*gMidiUtils, command);
     BusyGuard busy(window);
     const bool done = (gMidiUtils->*call)();
     busy.release();
     if (done)
         window->prompts().information(window, InfoTitle, success);
     else
-        window->prompts().warning(window, WarningTitle, failure);
+        window->prompts().warning(window, WarningTitle, ModuleLoss::textFor(*gMidiUtils, failure));
     window->updateAll();
 }
 
@@ -121,34 +135,23 @@ void runDebugCommand(ZorForm *window, bool (QMidiUtils::*call)(), const QString 
 
 // ---------------------------------------------------------------- the store
 
-bool ZorForm::storeFlashImages(const QString &failure)
+bool ZorForm::storeFlashImages(const QString &failure, const QString &forward)
 {
-    switch (FlashImageGuard::store(*gMidiUtils, askerFor(this))) {
-    case FlashImageGuard::StoreResult::Stored:
-        return true;
-    case FlashImageGuard::StoreResult::Refused:
-        prompts().warning(this, WarningTitle, FlashImageGuard::refusalText());
-        return false;
-    case FlashImageGuard::StoreResult::Declined:
-        // The user kept the module's flash as it is: nothing more to say.
-        return false;
-    case FlashImageGuard::StoreResult::Invalid:
-        prompts().warning(this, WarningTitle, FlashImageGuard::invalidCatalogueText());
-        return false;
-    case FlashImageGuard::StoreResult::Failed:
-        prompts().warning(this, WarningTitle, ModuleLoss::textFor(*gMidiUtils, failure));
-        return false;
-    }
-    return false;
+    const FlashImageGuard::StoreResult result = FlashImageGuard::store(*gMidiUtils, askerFor(this));
+    const QString warning = FlashImageGuard::warningFor(*gMidiUtils, result, failure, {QString(), forward});
+    if (!warning.isEmpty())
+        prompts().warning(this, WarningTitle, warning);
+    return result == FlashImageGuard::StoreResult::Stored;
 }
 
-bool ZorForm::storeProgramsAndCopyToRam()
+bool ZorForm::storeProgramsAndCopyToRam(const QString &forward)
 {
-    if (!storeFlashImages(QStringLiteral("Cannot Save Programs & Wavetable to Flash")))
+    if (!storeFlashImages(QStringLiteral("Cannot Save Programs & Wavetable to Flash"), forward))
         return false;
     if (!gMidiUtils->copyProgramsFromFlashToRam()) {
         prompts().warning(this, WarningTitle,
-                          ModuleLoss::textFor(*gMidiUtils, QStringLiteral("Cannot copy Programs from Flash to Ram")));
+                          ModuleLoss::textFor(*gMidiUtils, QStringLiteral("Cannot copy Programs from Flash to Ram"),
+                                              {ProgramsNotCopied, forward}));
         return false;
     }
     return true;
@@ -177,11 +180,13 @@ ZorForm::BankAcceptance ZorForm::acceptBank(const QByteArray &data)
         return BankAcceptance::Stored;
 
     // The bank in memory is the new one all the same: show it, so that
-    // edits do not go into a bank other than the one on the pages.
+    // edits do not go into a bank other than the one on the pages. A loss
+    // of the module has been told, with the way on, in one box.
     busy.release();
     updateAll();
     showCurrentProgramInList();
-    prompts().warning(this, WarningTitle, QStringLiteral("Programs loaded but not stored to the module"));
+    if (!gMidiUtils->moduleLost())
+        prompts().warning(this, WarningTitle, QStringLiteral("Programs loaded but not stored to the module"));
     return BankAcceptance::NotStored;
 }
 
@@ -189,6 +194,7 @@ ZorForm::BankAcceptance ZorForm::acceptBank(const QByteArray &data)
 
 void ZorForm::initAllPrograms()
 {
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("Programs > Init Programs"));
     if (!prompts().question(this, QStringLiteral("Initialize Programs"),
                             QStringLiteral("All programs will be deleted.\nAre you sure?")))
         return;
@@ -208,6 +214,7 @@ void ZorForm::initAllPrograms()
 
 void ZorForm::initCurrentProgram()
 {
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("Programs > Init Current Program"));
     if (!prompts().question(this, QStringLiteral("Initialize Current Program"),
                             QStringLiteral("Current Program will be deleted.\nAre you sure?")))
         return;
@@ -226,6 +233,7 @@ void ZorForm::initCurrentProgram()
 
 void ZorForm::loadFactoryPrograms()
 {
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("Programs > Load Factory Programs"));
     const QByteArray data = readBankFile(FactoryBank);
     if (data.isNull())
         return;
@@ -237,6 +245,7 @@ void ZorForm::loadFactoryPrograms()
 
 void ZorForm::loadProgramsFromDisk()
 {
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("Programs > Load Programs From File"));
     const QString fileName = chooseExistingFile(this, QStringLiteral("Load Programs"), QStringLiteral("(*.pre)"));
     if (fileName.isEmpty())
         return;
@@ -266,11 +275,12 @@ void ZorForm::saveProgramsToDisk()
 
 void ZorForm::saveProgramsToModule()
 {
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("Programs > Save Programs"));
     BusyGuard busy(this);
     updateProgramButtons();
     std::memcpy(&gProgramsFlash, &gPrograms, sizeof(TPrograms));
     FlashImageGuard::markProgramsReplaced();
-    if (!storeProgramsAndCopyToRam())
+    if (!storeProgramsAndCopyToRam(KeepTheWindowsPrograms))
         return;
     busy.release();
     prompts().information(this, InfoTitle, QStringLiteral("Programs saved"));
@@ -278,13 +288,16 @@ void ZorForm::saveProgramsToModule()
 
 void ZorForm::loadProgramsFromModule()
 {
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("Programs > Load Programs"));
     BusyGuard busy(this);
     if (!gMidiUtils->loadProgramsAndWavetableFromFlash()) {
-        prompts().warning(this, WarningTitle, QStringLiteral("Cannot load programs from Flash memory"));
+        prompts().warning(this, WarningTitle,
+                          ModuleLoss::textFor(*gMidiUtils, QStringLiteral("Cannot load programs from Flash memory")));
         return;
     }
     if (!gMidiUtils->loadProgramsFromRam()) {
-        prompts().warning(this, WarningTitle, QStringLiteral("Cannot load programs from Ram memory"));
+        prompts().warning(this, WarningTitle,
+                          ModuleLoss::textFor(*gMidiUtils, QStringLiteral("Cannot load programs from Ram memory")));
         return;
     }
     updateAll();
@@ -295,14 +308,16 @@ void ZorForm::loadProgramsFromModule()
 
 void ZorForm::loadProgramsFromModuleFlash()
 {
-    runDebugCommand(this, &QMidiUtils::loadProgramsAndWavetableFromFlash, QStringLiteral("Programs loaded"),
+    runDebugCommand(this, QStringLiteral("Debug > Load Programs From Module (FLASH)"),
+                    &QMidiUtils::loadProgramsAndWavetableFromFlash, QStringLiteral("Programs loaded"),
                     QStringLiteral("Cannot load programs from Flash memory"));
     showCurrentProgramInList();
 }
 
 void ZorForm::loadProgramsFromModuleRam()
 {
-    runDebugCommand(this, &QMidiUtils::loadProgramsFromRam, QStringLiteral("Programs loaded"),
+    runDebugCommand(this, QStringLiteral("Debug > Load Programs From Module (RAM)"), &QMidiUtils::loadProgramsFromRam,
+                    QStringLiteral("Programs loaded"),
                     QStringLiteral("Cannot load programs from RAM memory"));
     showCurrentProgramInList();
 }
@@ -310,8 +325,8 @@ void ZorForm::loadProgramsFromModuleRam()
 void ZorForm::copyProgramsFromFlashToRam()
 {
     // The module's RAM changes; gPrograms is not reloaded.
-    runDebugCommand(this, &QMidiUtils::copyProgramsFromFlashToRam, QStringLiteral("Success"),
-                    QStringLiteral("Failed"));
+    runDebugCommand(this, QStringLiteral("Debug > Copy Programs From FLAHS to RAM"),
+                    &QMidiUtils::copyProgramsFromFlashToRam, QStringLiteral("Success"), QStringLiteral("Failed"));
 }
 
 void ZorForm::showCopyProgramDialog()
@@ -342,6 +357,7 @@ void ZorForm::clearDefaultProgram()
 
 void ZorForm::clearWavetable()
 {
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("Wavetable > Clear Wavetable"));
     if (!prompts().question(this, QStringLiteral("Clear Wavetable"), QStringLiteral("Clear current Wavetable?")))
         return;
     std::memset(&gWavetable, 0, sizeof(TGmWavetable));
@@ -358,6 +374,7 @@ void ZorForm::clearWavetable()
 
 void ZorForm::loadWavetable(QString fileName)
 {
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("Wavetable > Load Wavetable"));
     // Only a regular file of a descriptor's size: a pipe would block the
     // window, and a device or a file without line breaks would be read as
     // one endless line. A file that is too large is refused with a word; one
@@ -407,12 +424,10 @@ void ZorForm::loadWavetable(QString fileName)
             return valid;
         };
         const FlashImageGuard::Readiness ready = FlashImageGuard::prepare(*gMidiUtils, askerFor(this), withAdditions);
-        if (ready == FlashImageGuard::Readiness::Unreadable)
-            prompts().warning(this, WarningTitle, FlashImageGuard::refusalText());
-        else if (ready == FlashImageGuard::Readiness::Invalid)
-            prompts().warning(this, WarningTitle, FlashImageGuard::invalidCatalogueText());
-        if (ready == FlashImageGuard::Readiness::Unreadable || ready == FlashImageGuard::Readiness::Declined
-            || ready == FlashImageGuard::Readiness::Invalid) {
+        const QString warning = FlashImageGuard::warningFor(*gMidiUtils, ready);
+        if (!warning.isEmpty())
+            prompts().warning(this, WarningTitle, warning);
+        if (!FlashImageGuard::mayGoOn(ready)) {
             closeProgressDialog();
             busy.release();
             updateVoiceNames();
@@ -431,6 +446,7 @@ void ZorForm::loadWavetable(QString fileName)
 
 void ZorForm::loadWavetableFactory()
 {
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("Wavetable > Load Factory Wavetable"));
     if (!prompts().question(this, QStringLiteral("Reset Wavetable"),
                             QStringLiteral("Clear current Wavetable and load Factory Wavetable?")))
         return;

@@ -44,10 +44,16 @@ void ZorForm::connectToModule(QString midiInPort, QString midiOutPort, bool info
         message(text);
         updateProgress(number, 0, ConnectionSteps);
     };
-    // The box comes before the window is enabled again.
+    // The box comes before the window is enabled again. The sequence reads
+    // and changes nothing on the module: after a loss (which can only come
+    // during it, as its first step connects anew) the way on is a new
+    // connection. Run by another command (the reconnection after an image
+    // write), the box names that one.
     const auto fail = [this, infoBoxes](const QString &text) {
         if (infoBoxes)
-            prompts().warning(this, QStringLiteral("Warning"), ModuleLoss::textFor(*gMidiUtils, text));
+            prompts().warning(this, QStringLiteral("Warning"),
+                              ModuleLoss::textFor(*gMidiUtils, text, {QString(), ModuleLoss::connectOnly()},
+                                                  QStringLiteral("File > Connect")));
     };
 
     step(QStringLiteral("Connecting to module ..."), 1);

@@ -11,6 +11,7 @@
 #include "imagewriter.h"
 #include "instrumentinit.h"
 #include "maintenancewindow.h"
+#include "moduleloss.h"
 #include "qmidiutils.h"
 #include "reconnectcountdown.h"
 #include "usbfileoperation.h"
@@ -51,6 +52,8 @@ void ZorForm::startCountdown(void (ZorForm::*handler)())
 
 void ZorForm::writeOperation(QString dialogTitle, QString fileFilter, int operation, bool reconnect, bool choosePorts)
 {
+    const ModuleLoss::Command running(*gMidiUtils, QString::fromLatin1(commandName(ImageOperation(operation))));
+    m_writtenCommand = ModuleLoss::runningCommand();
     m_imageWritten = ImageWriter(*gMidiUtils, prompts(), maintenanceWindow())
                          .write(dialogTitle, fileFilter, operation, choosePorts);
     if (m_imageWritten && reconnect)
@@ -64,6 +67,7 @@ void ZorForm::writeOperationFromUsb(QString dialogTitle, QString fileFilter, int
 
 void ZorForm::initInstrument()
 {
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("File > Init Instrument"));
     writeOperation(QStringLiteral("Load Application file"), QStringLiteral("Application (*.bin)"), WriteApplication,
                    false, false);
     if (m_imageWritten)
@@ -75,6 +79,9 @@ void ZorForm::onReconnectTimerTimeout()
     if (!ReconnectCountdown::tick(m_countdownTimer, reconnectCountdown, maintenanceWindow()))
         return;
     m_countdownTimer = nullptr;
+    // The image is written: a loss now stops the connection after it.
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("The connection after %1").arg(m_writtenCommand),
+                                      ModuleLoss::connectOnly());
     ImageWriter(*gMidiUtils, prompts(), maintenanceWindow()).reconnect();
 }
 

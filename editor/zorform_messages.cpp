@@ -53,6 +53,11 @@ void ZorForm::showProgressDialog()
 void ZorForm::closeProgressDialog()
 {
     if (progressDialog) {
+        // Gone from the screen at once: it is deleted only when the event
+        // loop that runs now returns, and a box or a wait that follows runs
+        // a loop of its own, over which the dialog (titled "Info") would
+        // otherwise stay.
+        progressDialog->hide();
         progressDialog->deleteLater();
         progressDialog = nullptr;
     }

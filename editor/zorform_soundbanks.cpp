@@ -18,8 +18,6 @@
 
 namespace {
 
-bool rereadDirectory(ZorForm &window);
-
 // The procedures with the hooks of this window.
 SoundbankProcedures proceduresFor(ZorForm &window)
 {
@@ -27,7 +25,7 @@ SoundbankProcedures proceduresFor(ZorForm &window)
     hooks.message = [&window](const QString &text) { window.message(text); };
     hooks.openProgress = [&window] { window.showProgressDialog(); };
     hooks.closeProgress = [&window] { window.closeProgressDialog(); };
-    hooks.rereadDirectory = [&window] { return rereadDirectory(window); };
+    hooks.showDirectory = [&window] { window.updateSoundbankModel(); };
     hooks.refresh = [&window] { window.updateAll(); };
     hooks.removeViewRow = [&window](int row) {
         if (QAbstractItemModel *model = window.form()->soundbankTreeView->model())

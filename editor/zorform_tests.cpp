@@ -10,6 +10,7 @@
 #include "endframewait.h"
 #include "modulecommands.h"
 #include "moduleinfo.h"
+#include "moduleloss.h"
 #include "qmidiutils.h"
 #include "samflashtest.h"
 #include "userprompts.h"
@@ -73,6 +74,7 @@ void ZorForm::samTest()
         prompts().warning(this, QStringLiteral("Warning"), QStringLiteral("Not connected"));
         return;
     }
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("Tools > Test"));
     BusyGuard busy(this);
     gMidiUtils->samTest();
     EndFrameWait::handOver(busy, *gMidiUtils, prompts(), maintenanceWindow());
@@ -80,11 +82,18 @@ void ZorForm::samTest()
 
 void ZorForm::test()
 {
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("Test on the Debug page"));
     BusyGuard busy(this);
     const uint16_t packetSize = gModuleInfo.PacketSize;
-    if (packetSize != 0 && gMidiUtils->test(packetSize))
+    if (packetSize != 0 && gMidiUtils->test(packetSize)) {
         prompts().information(this, QStringLiteral("Info"),
                               QStringLiteral("Test passed.\nPacket size:") + QString::number(packetSize));
+        return;
+    }
+    // A module gone is told as such, not as a failed echo.
+    const QString lost = ModuleLoss::textFor(*gMidiUtils, QString());
+    if (!lost.isEmpty())
+        prompts().warning(this, QStringLiteral("Warning"), lost);
     else
         prompts().critical(this, QStringLiteral("Error"),
                            QStringLiteral("Test failed.\nPacket size:") + QString::number(packetSize));
@@ -92,12 +101,14 @@ void ZorForm::test()
 
 void ZorForm::readSerial()
 {
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("Tools > Read Serial"));
     const QStringList strings = gMidiUtils->readSerial();
     if (strings.size() >= 2)
         prompts().information(this, QStringLiteral("Info"),
                               QStringLiteral("Id: %1\nSerial: %2").arg(strings.at(0), strings.at(1)));
     else
-        prompts().warning(this, QStringLiteral("Warning"), QStringLiteral("Cannot read Serial/Id"));
+        prompts().warning(this, QStringLiteral("Warning"),
+                          ModuleLoss::textFor(*gMidiUtils, QStringLiteral("Cannot read Serial/Id")));
 }
 
 void ZorForm::testFlashReadWrite()
@@ -128,10 +139,19 @@ void ZorForm::testFlashReadWrite()
     else if (ui->compareRadioButton->isChecked())
         mode = SamFlashTest::Compare;
 
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("GO on the Debug page"));
     showProgressDialog();
     SamFlashTest flashTest(*gMidiUtils, [this](const QString &text) { message(text); });
     const SamFlashTest::Result result = flashTest.run(address, size, mode);
-    if (result == SamFlashTest::Equal)
+    // A module gone is told whatever the mode, and instead of the result.
+    ModuleLoss::Step lossStep;
+    if (mode == SamFlashTest::Write || mode == SamFlashTest::Compare)
+        lossStep.left = QStringLiteral("The module's DSP flash from address 0x%1 may be partly written.")
+                            .arg(address, 0, 16);
+    const QString lost = ModuleLoss::textFor(*gMidiUtils, QString(), lossStep);
+    if (!lost.isEmpty())
+        prompts().warning(this, QStringLiteral("Warning"), lost);
+    else if (result == SamFlashTest::Equal)
         prompts().information(this, QStringLiteral("Info"), QStringLiteral("Read/Write SAM Flash succesfull"));
     else if (result == SamFlashTest::Different)
         prompts().warning(this, QStringLiteral("Warning"), QStringLiteral("Read/Write SAM Flash error"));

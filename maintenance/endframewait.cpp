@@ -10,24 +10,25 @@
 #include "qmidiutils.h"
 #include "userprompts.h"
 
-const char *const EndFrameWait::LostText = "Module not connected";
-
 QString EndFrameWait::silenceText()
 {
     static_assert(SilenceMs % 1000 == 0, "the warning counts whole seconds");
-    return QStringLiteral("The module stopped answering: nothing came from it for %1 seconds.\n"
-                          "Check its USB cable and power, then choose File > Connect.")
+    // The link is still connected: only a module that was unplugged needs a
+    // new connection.
+    return QStringLiteral("The module did not answer: nothing came from it for %1 seconds.\n"
+                          "Check the module (power, USB cable), then try again.\n"
+                          "If it was unplugged, plug it in again and choose File > Connect first.")
         .arg(SilenceMs / 1000);
 }
 
 EndFrameWait *EndFrameWait::handOver(BusyGuard &busy, QMidiUtils &link, UserPrompts &prompts,
-                                     const MaintenanceWindow &window)
+                                     const MaintenanceWindow &window, const ModuleLoss::Step &step)
 {
     // One wait per window: a wait left from an earlier operation is over.
     QObject *owner = window.widget ? static_cast<QObject *>(window.widget.data()) : &link;
     endOf(owner);
     busy.handOver();
-    return new EndFrameWait(link, prompts, window, owner);
+    return new EndFrameWait(link, prompts, window, owner, step);
 }
 
 void EndFrameWait::endOf(QObject *window)
@@ -46,11 +47,14 @@ bool EndFrameWait::ofTheOperation(uint8_t code)
     return MidiFrame::dispatchOf(code) != MidiFrame::Dispatch::Reply;
 }
 
-EndFrameWait::EndFrameWait(QMidiUtils &link, UserPrompts &prompts, const MaintenanceWindow &window, QObject *owner)
+EndFrameWait::EndFrameWait(QMidiUtils &link, UserPrompts &prompts, const MaintenanceWindow &window, QObject *owner,
+                           const ModuleLoss::Step &step)
     : QObject(owner)
     , m_link(link)
     , m_prompts(prompts)
     , m_window(window)
+    , m_command(ModuleLoss::runningCommand())
+    , m_step(step)
 {
     m_silence.setSingleShot(true);
     // A coarse timer may fire early; the module gets its full time.
@@ -65,8 +69,8 @@ EndFrameWait::EndFrameWait(QMidiUtils &link, UserPrompts &prompts, const Mainten
         else if (ofTheOperation(com))
             restart();
     });
-    connect(&m_link, &QMidiUtils::portsClosed, this, [this] { giveUp(ModuleLoss::textFor(m_link, LostText)); });
-    connect(&m_link, &QMidiUtils::notConnected, this, [this] { giveUp(ModuleLoss::textFor(m_link, LostText)); });
+    connect(&m_link, &QMidiUtils::portsClosed, this, [this] { giveUp(lostText()); });
+    connect(&m_link, &QMidiUtils::notConnected, this, [this] { giveUp(lostText()); });
     m_link.awaitEndFrame(this);
     // The module's ports are looked at while the wait runs: a loss ends it.
     ModuleWatch::holdFor(m_link, this);
@@ -89,6 +93,14 @@ void EndFrameWait::finish()
     ModuleWatch::release(this);
     disconnect(&m_link, nullptr, this, nullptr);
     deleteLater();
+}
+
+QString EndFrameWait::lostText() const
+{
+    // The wait began with the link connected: a loss came during it.
+    if (m_link.moduleLost())
+        return ModuleLoss::tell(m_link, m_command, m_step);
+    return QString::fromLatin1(ModuleLoss::LostText);
 }
 
 void EndFrameWait::giveUp(const QString &warning)

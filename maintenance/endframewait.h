@@ -16,7 +16,9 @@
 //     do, and the window is enabled;
 //   - the module lost (the link's ports closed, e.g. when its USB device is
 //     removed, or a command refused for want of a connection): the same at
-//     once, with the warning "Module not connected".
+//     once, with the warning "Module not connected"; after a loss the box
+//     of ModuleLoss, naming the command that started the wait (the one
+//     running at the hand-over) and what `step` says it may have left.
 // The silence is link time (LinkClock::Silence), so tests run it faster; the
 // editor always waits the full 60 seconds.
 //
@@ -31,6 +33,7 @@
 #include <cstdint>
 
 #include "maintenancewindow.h"
+#include "moduleloss.h"
 
 class BusyGuard;
 class QMidiUtils;
@@ -42,7 +45,6 @@ class EndFrameWait : public QObject
 
 public:
     static constexpr int SilenceMs = 60000;
-    static const char *const LostText;
     // The warning after SilenceMs without a frame of the operation.
     static QString silenceText();
 
@@ -50,7 +52,7 @@ public:
     // `busy` goes, and this wait takes it over. The wait belongs to the
     // window's widget (to the link when there is none).
     static EndFrameWait *handOver(BusyGuard &busy, QMidiUtils &link, UserPrompts &prompts,
-                                  const MaintenanceWindow &window);
+                                  const MaintenanceWindow &window, const ModuleLoss::Step &step = {});
 
     // The end frame has reached the window's handler: the wait of `window`,
     // if one runs, is over. The handler calls this before its box, which the
@@ -62,15 +64,21 @@ public:
     static bool ofTheOperation(uint8_t code);
 
 private:
-    EndFrameWait(QMidiUtils &link, UserPrompts &prompts, const MaintenanceWindow &window, QObject *owner);
+    EndFrameWait(QMidiUtils &link, UserPrompts &prompts, const MaintenanceWindow &window, QObject *owner,
+                 const ModuleLoss::Step &step);
 
     void restart();
     void finish();
     void giveUp(const QString &warning);
+    // The warning when the link can no longer reach the module.
+    QString lostText() const;
 
     QMidiUtils &m_link;
     UserPrompts &m_prompts;
     MaintenanceWindow m_window;
+    // The command that started the wait, and what a loss leaves of it.
+    QString m_command;
+    ModuleLoss::Step m_step;
     QTimer m_silence;
     bool m_finished = false;
 };

@@ -17,4 +17,30 @@ enum class ImageOperation : int {
     WritePcmFromUsb = 8,           // the module loads a PCM file from its stick
 };
 
+// The command that runs an operation, by its name in the window's menus.
+inline const char *commandName(ImageOperation operation)
+{
+    switch (operation) {
+    case ImageOperation::WriteApplication:
+        return "Setup > Update Application";
+    case ImageOperation::WriteLoader:
+        return "Setup > Update Loader";
+    case ImageOperation::WriteSamFirmware:
+        return "Setup > Update DSP Firmware";
+    case ImageOperation::WritePcm:
+        return "Setup > Update Pcm";
+    case ImageOperation::WriteParameters:
+        return "Setup > Update Parameters";
+    case ImageOperation::CompareParametersFromUsb:
+        return "Setup > Compare Parameters (USB)";
+    case ImageOperation::ComparePcmFromUsb:
+        return "Setup > Compare Pcm (USB)";
+    case ImageOperation::WriteParametersFromUsb:
+        return "Setup > Update Parameters (USB)";
+    case ImageOperation::WritePcmFromUsb:
+        return "Setup > Update Pcm (USB)";
+    }
+    return "";
+}
+
 #endif // IMAGEOPERATION_H

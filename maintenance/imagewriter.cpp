@@ -61,9 +61,9 @@ bool ImageWriter::confirmCriticalUpdate(UserPrompts &prompts, QWidget *parent)
     return prompts.question(parent, QString::fromLatin1(CriticalTitle), QString::fromLatin1(CriticalText));
 }
 
-void ImageWriter::warn(const QString &text)
+void ImageWriter::warn(const QString &text, const ModuleLoss::Step &step)
 {
-    m_prompts.warning(m_window.widget, QStringLiteral("Warning"), ModuleLoss::textFor(m_link, text));
+    m_prompts.warning(m_window.widget, QStringLiteral("Warning"), ModuleLoss::textFor(m_link, text, step));
 }
 
 QString ImageWriter::findPort(const QStringList &names, const QString &text, const char *logText)
@@ -176,7 +176,12 @@ bool ImageWriter::write(const QString &dialogTitle, const QString &fileFilter, i
     file.close();
 
     if (!written) {
-        warn(QStringLiteral("Operation failed"));
+        // The link adds what its interrupted erase or write may have left;
+        // an application is written with the module in programming mode.
+        ModuleLoss::Step lost;
+        if (ImageOperation(operation) == ImageOperation::WriteApplication)
+            lost.left = QStringLiteral("The module was restarted in programming mode.");
+        warn(QStringLiteral("Operation failed"), lost);
         m_window.closeProgress();
         return false;
     }
@@ -232,7 +237,8 @@ void ImageWriter::reconnect()
 {
     if (m_window.connectToModule)
         m_window.connectToModule(ZorSettings::midiInPort(), ZorSettings::midiOutPort(), true);
-    if (!m_link.isConnected())
+    // A loss of the module during the connection has been told by it.
+    if (!m_link.isConnected() && !m_link.moduleLost())
         warn(QStringLiteral("Connection error"));
     m_window.closeProgress();
     m_window.enable();

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include "maintenancewindow.h"
+#include "moduleloss.h"
 
 class QByteArray;
 class QFile;
@@ -69,7 +70,9 @@ public:
 
 private:
     bool run(int operation, QFile &file, const QByteArray &image, bool choosePorts);
-    void warn(const QString &text);
+    // `text`, or the box of a loss of the module during the running
+    // command at `step`.
+    void warn(const QString &text, const ModuleLoss::Step &step = {});
 
     QMidiUtils &m_link;
     UserPrompts &m_prompts;

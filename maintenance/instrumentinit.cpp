@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "imagewriter.h"
+#include "moduleloss.h"
 #include "qmidiutils.h"
 #include "userprompts.h"
 #include "wavetable.h"
@@ -20,11 +21,20 @@ InstrumentInitialiser::InstrumentInitialiser(QMidiUtils &link, UserPrompts &prom
 
 void InstrumentInitialiser::warn(const QString &text)
 {
-    m_prompts.warning(m_window.widget, QStringLiteral("Warning"), text);
+    // The application is in; what is missing is the factory data.
+    const ModuleLoss::Step lost{
+        QStringLiteral("The application was written, but the factory voices and programs were not stored."), {}};
+    m_prompts.warning(m_window.widget, QStringLiteral("Warning"), ModuleLoss::textFor(m_link, text, lost));
 }
 
 void InstrumentInitialiser::reconnectAndRestore()
 {
+    // After the application's write, what is left to do after a loss is
+    // the factory data, not the write again.
+    const ModuleLoss::Command running(
+        m_link, QStringLiteral("File > Init Instrument"),
+        QStringLiteral("Reconnect the module, choose File > Connect, then choose Wavetable > Load Factory Wavetable "
+                       "and Programs > Load Factory Programs."));
     const QString text = QString::fromLatin1(ImageWriter::ApplicationPortText);
     const QString in = ImageWriter::findPort(m_link.midiIn.getPortNames(), text, "midiInPorts.at(i)");
     const QString out = ImageWriter::findPort(m_link.midiOut.getPortNames(), text, "midiOutPorts.at(i)");
@@ -56,7 +66,9 @@ void InstrumentInitialiser::reconnectAndRestore()
     FlashImageGuard::markProgramsReplaced();
     if (m_window.loadWavetable)
         m_window.loadWavetable(QString::fromLatin1(FactoryDescriptor));
-    if (m_window.loadFactoryPrograms)
+    // A loss has been told with the way on: the programs' store would only
+    // tell it again.
+    if (m_window.loadFactoryPrograms && !m_link.moduleLost())
         m_window.loadFactoryPrograms();
     m_window.enable();
 }

@@ -26,6 +26,54 @@ namespace {
 
 const QString WarningTitle = QStringLiteral("Warning");
 
+const QString AddCommand = QStringLiteral("Soundbanks > Add");
+const QString RemoveCommand = QStringLiteral("Soundbanks > Remove");
+const QString ClearCommand = QStringLiteral("Soundbanks > Clear");
+const QString ReloadCommand = QStringLiteral("Soundbanks > Reload");
+
+// What a loss of the module leaves at each step of the commands (the link
+// adds what its interrupted store of the catalogue may have left).
+const ModuleLoss::Step BankWriteLost{
+    QStringLiteral("The sound bank may be partly written into the module."),
+    QStringLiteral("Reconnect the module and choose File > Connect.\n"
+                   "If the Soundbanks page then lists the bank, remove it there (Remove).\n"
+                   "Then choose Soundbanks > Add again.")};
+const ModuleLoss::Step VoicesNotAdded{
+    QStringLiteral("The sound bank went into the module, but its voices were not added to the voice catalogue."),
+    QStringLiteral("Reconnect the module, choose File > Connect, remove the bank (Soundbanks page, Remove), "
+                   "then choose Soundbanks > Add again.")};
+const ModuleLoss::Step BankAddedUnread{
+    QStringLiteral("The sound bank and its voices went into the module; the Soundbanks page does not show it yet."),
+    ModuleLoss::connectOnly()};
+// After the remove request the module may or may not hold the bank; if it
+// does not, the catalogue still lists the bank's voices (and numbers the
+// banks above it as before): only removing every bank puts that right.
+const QString ClearThenAdd = QStringLiteral("Soundbanks > Clear removes every sound bank with its voices; "
+                                            "then add the ones you want again (Soundbanks > Add).");
+const ModuleLoss::Step RemoveRequestLost{
+    QStringLiteral("The module may have removed the sound bank while the voice catalogue still lists its voices."),
+    QStringLiteral("Reconnect the module and choose File > Connect.\n"
+                   "If the Soundbanks page still lists the bank, choose Soundbanks > Remove again.\n"
+                   "If it does not, ")
+        + ClearThenAdd};
+const ModuleLoss::Step VoicesNotRemoved{
+    QStringLiteral("The sound bank was removed from the module, but its voices may still be in the voice catalogue."),
+    QStringLiteral("Reconnect the module and choose File > Connect.\n"
+                   "If the voices of the removed bank are still listed, ")
+        + ClearThenAdd};
+const ModuleLoss::Step BankRemovedUnread{
+    QStringLiteral("The sound bank and its voices were removed; the Soundbanks page does not show it yet."),
+    ModuleLoss::connectOnly()};
+const ModuleLoss::Step ClearRequestLost{
+    QStringLiteral("The module may have removed some or all of its sound banks."), QString()};
+const ModuleLoss::Step AllVoicesNotRemoved{
+    QStringLiteral("The sound banks were removed from the module, but their voices may still be in the voice "
+                   "catalogue."),
+    QString()};
+const ModuleLoss::Step BanksClearedUnread{
+    QStringLiteral("The sound banks and their voices were removed; the Soundbanks page does not show it yet."),
+    ModuleLoss::connectOnly()};
+
 } // namespace
 
 // ---------------------------------------------------------------- the descriptor of a file
@@ -88,21 +136,34 @@ SoundbankProcedures::SoundbankProcedures(QMidiUtils &link, UserPrompts &prompts,
 {
 }
 
-void SoundbankProcedures::warn(const QString &text)
+void SoundbankProcedures::warn(const QString &text, const ModuleLoss::Step &step)
 {
-    m_prompts.warning(m_window, WarningTitle, ModuleLoss::textFor(m_link, text));
+    tell(ModuleLoss::textFor(m_link, text, step));
 }
 
-bool SoundbankProcedures::rereadDirectory()
+void SoundbankProcedures::tell(const QString &warning)
 {
-    return !m_link.moduleLost() && m_hooks.rereadDirectory();
+    if (warning.isEmpty())
+        return;
+    // A warning ends the command: the progress dialog goes first.
+    if (m_hooks.closeProgress)
+        m_hooks.closeProgress();
+    m_prompts.warning(m_window, WarningTitle, warning);
 }
 
-bool SoundbankProcedures::readDirectory()
+bool SoundbankProcedures::rereadDirectory(const ModuleLoss::Step &step)
 {
+    const bool read = readDirectory(step);
+    m_hooks.showDirectory();
+    return read;
+}
+
+bool SoundbankProcedures::readDirectory(const ModuleLoss::Step &step)
+{
+    const ModuleLoss::Command running(m_link, ReloadCommand);
     if (m_link.readSoundbankDir())
         return true;
-    warn(QStringLiteral("Cannot read Soundbank Dir"));
+    warn(QStringLiteral("Cannot read Soundbank Dir"), step);
     return false;
 }
 
@@ -111,24 +172,14 @@ FlashImageGuard::Ask SoundbankProcedures::asker()
     return [this](const QString &title, const QString &text) { return m_prompts.question(m_window, title, text); };
 }
 
-bool SoundbankProcedures::prepareImages(const FlashImageGuard::CatalogueCheck &check)
+FlashImageGuard::Readiness SoundbankProcedures::prepareImages(const FlashImageGuard::CatalogueCheck &check,
+                                                              const ModuleLoss::Step &step)
 {
-    switch (FlashImageGuard::prepare(m_link, asker(), check)) {
-    case FlashImageGuard::Readiness::Ready:
-        return true;
-    case FlashImageGuard::Readiness::NotConnected:
-        // The first module call fails and says so.
-        return true;
-    case FlashImageGuard::Readiness::Unreadable:
-        warn(FlashImageGuard::refusalText());
-        return false;
-    case FlashImageGuard::Readiness::Declined:
-        return false;
-    case FlashImageGuard::Readiness::Invalid:
-        warn(FlashImageGuard::invalidCatalogueText());
-        return false;
-    }
-    return false;
+    // Without a connection the guard reads nothing: the first module call
+    // fails and says so.
+    const FlashImageGuard::Readiness ready = FlashImageGuard::prepare(m_link, asker(), check);
+    tell(FlashImageGuard::warningFor(m_link, ready, step));
+    return ready;
 }
 
 bool SoundbankProcedures::readyForChange(const std::function<void()> &change)
@@ -146,7 +197,7 @@ bool SoundbankProcedures::readyForChange(const std::function<void()> &change)
         gWavetable = *saved;
         return valid;
     };
-    if (!prepareImages(changedValid))
+    if (!FlashImageGuard::mayGoOn(prepareImages(changedValid)))
         return false;
     // Without a connection the guard reads nothing and may not have checked
     // the catalogue; the first module call would fail and say so, but a
@@ -158,34 +209,34 @@ bool SoundbankProcedures::readyForChange(const std::function<void()> &change)
     return true;
 }
 
-bool SoundbankProcedures::changeCatalogueAndStore(const std::function<void()> &change)
+SoundbankProcedures::Store SoundbankProcedures::changeCatalogueAndStore(const std::function<void()> &change,
+                                                                       const ModuleLoss::Step &step)
 {
     // Read before the module's write (readyForChange); read again only if
     // a new connection came in between.
-    if (!prepareImages())
-        return false;
+    const FlashImageGuard::Readiness ready = prepareImages({}, step);
+    if (!FlashImageGuard::mayGoOn(ready))
+        return ready == FlashImageGuard::Readiness::Unreadable ? Store::TransferFailed : Store::NotStored;
     change();
     // The programs' flash image goes unchanged, with the catalogue.
-    switch (FlashImageGuard::store(m_link, asker())) {
+    const FlashImageGuard::StoreResult result = FlashImageGuard::store(m_link, asker());
+    tell(FlashImageGuard::warningFor(m_link, result, QStringLiteral("Cannot save programs"), step));
+    switch (result) {
     case FlashImageGuard::StoreResult::Stored:
-        return true;
+        return Store::Stored;
     case FlashImageGuard::StoreResult::Refused:
-        warn(FlashImageGuard::refusalText());
-        return false;
-    case FlashImageGuard::StoreResult::Declined:
-        return false;
-    case FlashImageGuard::StoreResult::Invalid:
-        warn(FlashImageGuard::invalidCatalogueText());
-        return false;
     case FlashImageGuard::StoreResult::Failed:
+        return Store::TransferFailed;
+    case FlashImageGuard::StoreResult::Declined:
+    case FlashImageGuard::StoreResult::Invalid:
         break;
     }
-    warn(QStringLiteral("Cannot save programs"));
-    return false;
+    return Store::NotStored;
 }
 
 SoundbankProcedures::Result SoundbankProcedures::install()
 {
+    const ModuleLoss::Command running(m_link, AddCommand);
     const QString fileName = m_prompts.openFileName(m_window, QStringLiteral("Load Soundbank"),
                                                     m_hooks.startFolder ? m_hooks.startFolder() : QString(),
                                                     QStringLiteral("(*.sbk)"));
@@ -261,22 +312,23 @@ SoundbankProcedures::Result SoundbankProcedures::installFile(QFile &file)
     }
 
     if (!writeBank(file, descriptor->sampleSize)) {
-        // The module did not take the bank: the catalogue stays as it is,
-        // and the directory read back shows what the module holds.
-        warn(QStringLiteral("Cannot write to Flash"));
+        // The module did not take the bank: the catalogue stays as it is.
+        // The failure is told once; a module that did not answer would
+        // not answer the directory's read either.
+        warn(QStringLiteral("Cannot write to Flash"), BankWriteLost);
         file.close();
         m_hooks.closeProgress();
-        rereadDirectory();
         return Result::Failed;
     }
     file.close();
 
-    const bool stored = changeCatalogueAndStore(addVoices);
+    const Store stored = changeCatalogueAndStore(addVoices, VoicesNotAdded);
 
     m_hooks.closeProgress();
-    const bool read = rereadDirectory();
+    // The directory read back shows the new bank, unless a transfer failed.
+    const bool read = stored != Store::TransferFailed && rereadDirectory(BankAddedUnread);
     m_hooks.refresh();
-    return stored && read ? Result::Succeeded : Result::Failed;
+    return stored == Store::Stored && read ? Result::Succeeded : Result::Failed;
 }
 
 bool SoundbankProcedures::writeBank(QFile &file, uint32_t sampleSize)
@@ -289,6 +341,7 @@ bool SoundbankProcedures::writeBank(QFile &file, uint32_t sampleSize)
 
 SoundbankProcedures::Result SoundbankProcedures::remove(int entry)
 {
+    const ModuleLoss::Command running(m_link, RemoveCommand);
     if (entry == 0) {
         warn(QStringLiteral("Cannot remove Factory Soundbank"));
         return Result::Refused;
@@ -313,16 +366,17 @@ SoundbankProcedures::Result SoundbankProcedures::remove(int entry)
 
     const bool removed = m_link.writeToSamFlash(uint32_t(entry), 0, static_cast<uint8_t *>(nullptr),
                                                 SoundbankFile::RemoveTimeout);
-    bool stored = false;
+    Store stored = Store::NotStored;
     if (removed) {
         m_hooks.removeViewRow(entry);
-        stored = changeCatalogueAndStore(removeVoices);
+        stored = changeCatalogueAndStore(removeVoices, VoicesNotRemoved);
     } else {
         // The catalogue keeps the bank's voices: the module still has it.
-        warn(QStringLiteral("Cannot write to Flash"));
+        warn(QStringLiteral("Cannot write to Flash"), RemoveRequestLost);
     }
 
-    const bool read = rereadDirectory();
+    // Told once: after a failed transfer nothing more is read.
+    const bool read = removed && stored != Store::TransferFailed && rereadDirectory(BankRemovedUnread);
     m_hooks.refresh();
     m_hooks.closeProgress();
     if (removed && !m_link.moduleLost()) {
@@ -331,7 +385,7 @@ SoundbankProcedures::Result SoundbankProcedures::remove(int entry)
     }
     busy.release();
 
-    if (!(removed && stored && read))
+    if (!(removed && stored == Store::Stored && read))
         return Result::Failed;
     m_prompts.information(m_window, QStringLiteral("Info"), QStringLiteral("Operation succesful"));
     return Result::Succeeded;
@@ -339,6 +393,7 @@ SoundbankProcedures::Result SoundbankProcedures::remove(int entry)
 
 SoundbankProcedures::Result SoundbankProcedures::removeAll()
 {
+    const ModuleLoss::Command running(m_link, ClearCommand);
     if (!m_prompts.question(m_window, QStringLiteral("Clear All Soundbanks"),
                             QStringLiteral("All soundbanks will be deleted.\nAre you sure?")))
         return Result::Refused;
@@ -355,19 +410,20 @@ SoundbankProcedures::Result SoundbankProcedures::removeAll()
 
     const bool removed = m_link.writeToSamFlash(SoundbankFile::RemoveAllAddress, 0, static_cast<uint8_t *>(nullptr),
                                                 SoundbankFile::RemoveTimeout);
-    bool stored = false;
+    Store stored = Store::NotStored;
     if (removed) {
-        stored = changeCatalogueAndStore(removeVoices);
+        stored = changeCatalogueAndStore(removeVoices, AllVoicesNotRemoved);
     } else {
-        warn(QStringLiteral("Cannot write to Flash"));
+        warn(QStringLiteral("Cannot write to Flash"), ClearRequestLost);
     }
 
-    const bool read = rereadDirectory();
+    // Told once: after a failed transfer nothing more is read.
+    const bool read = removed && stored != Store::TransferFailed && rereadDirectory(BanksClearedUnread);
     m_hooks.refresh();
     m_hooks.closeProgress();
     busy.release();
 
-    if (!(removed && stored && read))
+    if (!(removed && stored == Store::Stored && read))
         return Result::Failed;
     m_prompts.information(m_window, QStringLiteral("Info"), QStringLiteral("Operation succesful"));
     return Result::Succeeded;

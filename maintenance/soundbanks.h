@@ -25,6 +25,7 @@
 #include <functional>
 
 #include "flashimageguard.h"
+#include "moduleloss.h"
 
 class QFile;
 class QMidiUtils;
@@ -82,8 +83,8 @@ public:
         std::function<void(const QString &)> message;
         std::function<void()> openProgress;
         std::function<void()> closeProgress;
-        // Rereads the directory and shows it; true when it was read.
-        std::function<bool()> rereadDirectory;
+        // Shows the directory in memory (gSoundbankDir).
+        std::function<void()> showDirectory;
         // Refreshes every page (voice names included).
         std::function<void()> refresh;
         // Takes directory entry `row` out of the view.
@@ -108,32 +109,49 @@ public:
     Result removeAll();
 
     // Reads the module's directory into gSoundbankDir; a failed read warns
-    // and keeps the entries in memory.
-    bool readDirectory();
+    // and keeps the entries in memory. `step`: what a loss of the module
+    // during the read leaves of the running command (Soundbanks > Reload
+    // when none runs).
+    bool readDirectory(const ModuleLoss::Step &step = {});
 
 private:
+    // How the store of the catalogue after the module's change went.
+    enum class Store {
+        Stored,
+        NotStored,        // refused before anything was sent (its warning shown, or the user's No)
+        TransferFailed,   // the read before it or the write failed (its warning shown)
+    };
+
     Result installFile(QFile &file);
     bool writeBank(QFile &file, uint32_t sampleSize);
     // The guard's questions, asked through the prompts.
     std::function<bool(const QString &, const QString &)> asker();
     // Reads through the flash-image guard whichever image is not the
-    // module's yet (asking about a half that fails its check); false, with
-    // its warning shown or after the user's No, when nothing may be stored.
-    // `check` tells whether the catalogue as the command leaves it passes.
-    bool prepareImages(const FlashImageGuard::CatalogueCheck &check = {});
+    // module's yet (asking about a half that fails its check), and shows
+    // the warning of what it found (FlashImageGuard::mayGoOn tells whether
+    // to go on). `check` tells whether the catalogue as the command leaves
+    // it passes; `step` is what a loss of the module would leave by then.
+    FlashImageGuard::Readiness prepareImages(const FlashImageGuard::CatalogueCheck &check,
+                                             const ModuleLoss::Step &step = {});
     // Before the module's write: prepareImages(), then `change` tried on the
     // catalogue and undone; false, with its warning shown, when the
     // catalogue it leaves would fail its check.
     bool readyForChange(const std::function<void()> &change);
     // Changes the catalogue (after the module has done its part) and stores
-    // it with the programs' flash image, through the flash-image guard.
-    // False, with its warning shown, when the store was refused or failed.
-    bool changeCatalogueAndStore(const std::function<void()> &change);
-    // The directory read back after a change (the hook's read), false
-    // without it when the module was lost during the change: the loss has
-    // been told once, and a read would only tell it again.
-    bool rereadDirectory();
-    void warn(const QString &text);
+    // it with the programs' flash image, through the flash-image guard,
+    // showing the warning when it was not stored. `step`: what a loss of the
+    // module leaves then.
+    Store changeCatalogueAndStore(const std::function<void()> &change, const ModuleLoss::Step &step);
+    // The directory read back after a change and shown, told as `step` if
+    // the module goes away during it. Only after transfers that succeeded:
+    // a failure is told once, and a module that did not answer would not
+    // answer this read either.
+    bool rereadDirectory(const ModuleLoss::Step &step);
+    // `text`, or the box of a loss of the module during the running command
+    // at `step`.
+    void warn(const QString &text, const ModuleLoss::Step &step = {});
+    // Shows `warning` unless it is empty.
+    void tell(const QString &warning);
 
     QMidiUtils &m_link;
     UserPrompts &m_prompts;

@@ -48,6 +48,7 @@ void UsbFileOperation::stop(const QString &warning)
 
 bool UsbFileOperation::run(const QString &dialogTitle, const QString &fileEnding, int operation)
 {
+    const ModuleLoss::Command running(m_link, QString::fromLatin1(commandName(ImageOperation(operation))));
     if (!m_link.isConnected()) {
         m_prompts.warning(m_window.widget, QStringLiteral("Warning"), QStringLiteral("Module not connected"));
         return false;
@@ -92,6 +93,15 @@ bool UsbFileOperation::run(const QString &dialogTitle, const QString &fileEnding
     }
     m_link.sendCommand(command, uint16_t(payload.size()), reinterpret_cast<uint8_t *>(payload.data()));
 
-    EndFrameWait::handOver(busy, m_link, m_prompts, m_window);
+    // The module loads or compares the file on its own: what a loss then
+    // may leave is what its load was writing.
+    ModuleLoss::Step lost;
+    if (ImageOperation(operation) == ImageOperation::WritePcmFromUsb)
+        lost.left = QStringLiteral("The module may have stopped loading the file: its samples may be erased or "
+                                   "only partly written.");
+    else if (ImageOperation(operation) == ImageOperation::WriteParametersFromUsb)
+        lost.left = QStringLiteral("The module may have stopped loading the file: its parameters may be only "
+                                   "partly written.");
+    EndFrameWait::handOver(busy, m_link, m_prompts, m_window, lost);
     return true;
 }

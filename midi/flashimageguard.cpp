@@ -167,6 +167,50 @@ FlashImageGuard::StoreResult FlashImageGuard::store(QMidiUtils &link, const Ask 
     return link.saveProgramsAndWavetableToFlash() ? StoreResult::Stored : StoreResult::Failed;
 }
 
+QString FlashImageGuard::warningFor(const QMidiUtils &link, StoreResult result, const QString &failure,
+                                    const ModuleLoss::Step &step)
+{
+    QString text;
+    switch (result) {
+    case StoreResult::Stored:
+    case StoreResult::Declined:
+        // Stored, or the user kept the module's flash as it is: nothing more
+        // to say.
+        return QString();
+    case StoreResult::Refused:
+        text = refusalText();
+        break;
+    case StoreResult::Invalid:
+        text = invalidCatalogueText();
+        break;
+    case StoreResult::Failed:
+        text = failure;
+        break;
+    }
+    return ModuleLoss::textFor(link, text, step);
+}
+
+QString FlashImageGuard::warningFor(const QMidiUtils &link, Readiness readiness, const ModuleLoss::Step &step)
+{
+    switch (readiness) {
+    case Readiness::Ready:
+    case Readiness::NotConnected:
+        return QString();
+    case Readiness::Unreadable:
+        return warningFor(link, StoreResult::Refused, QString(), step);
+    case Readiness::Declined:
+        return warningFor(link, StoreResult::Declined, QString(), step);
+    case Readiness::Invalid:
+        return warningFor(link, StoreResult::Invalid, QString(), step);
+    }
+    return QString();
+}
+
+bool FlashImageGuard::mayGoOn(Readiness readiness)
+{
+    return readiness == Readiness::Ready || readiness == Readiness::NotConnected;
+}
+
 QString FlashImageGuard::refusalText()
 {
     return QStringLiteral("Cannot read Programs & Wavetable from Flash.\n"

@@ -46,6 +46,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "moduleloss.h"
+
 class QMidiUtils;
 
 class FlashImageGuard
@@ -118,6 +120,20 @@ public:
     // prepare(), the check of the catalogue, then
     // QMidiUtils::saveProgramsAndWavetableToFlash().
     static StoreResult store(QMidiUtils &link, const Ask &ask);
+
+    // The user's warning for what store() gave: empty when nothing is to be
+    // said (stored, or the user kept the module's flash). `failure` is the
+    // command's own text for a write that failed. When the link lost the
+    // module meanwhile, ModuleLoss's box instead (ModuleLoss::textFor, with
+    // `step` for what the command had done by then).
+    static QString warningFor(const QMidiUtils &link, StoreResult result, const QString &failure,
+                              const ModuleLoss::Step &step = {});
+    // The same for what prepare() found; empty too when the images are
+    // ready or nothing could be read for want of a connection (the
+    // command's first module call then fails and says so).
+    static QString warningFor(const QMidiUtils &link, Readiness readiness, const ModuleLoss::Step &step = {});
+    // Whether the command may go on after prepare() found `readiness`.
+    static bool mayGoOn(Readiness readiness);
 
     // The warning of a read that failed.
     static QString refusalText();

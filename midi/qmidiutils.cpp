@@ -58,6 +58,8 @@ void QMidiUtils::loseModule()
 {
     qDebug() << "the module's ports or the MIDI system under them went away: the link is closed";
     lost = true;
+    ++lossCount;
+    lostChange = changing;
     closePorts();
 }
 

@@ -61,6 +61,46 @@ public:
     // and moduleLost() says so until the next connection.
     void loseModule();
     bool moduleLost() const { return lost; }
+    // How many times the module was lost since the link was made: a loss
+    // during a command is one that came after the command began.
+    int losses() const { return lossCount; }
+
+    // What the link is changing in the module's memories while it erases or
+    // writes an area it knows the meaning of; the caller names what a plain
+    // DSP-flash write is for (sound banks, the flash test).
+    enum class Change {
+        None,          // nothing of the kind: reads, commands, other writes
+        ProgramArea,   // the programs and the voice catalogue (controller flash)
+        Loader,        // the controller's loader
+        Application,   // the controller's application
+        DspFirmware,   // the DSP firmware (controller flash)
+        SamplesErase,  // the DSP flash erased before the PCM image goes in
+        Samples,       // the PCM image written into the DSP flash
+        Parameters,    // the parameter image written into the DSP flash
+    };
+    // What the link was changing when it lost the module; None while the
+    // module is not lost.
+    Change lostDuring() const { return lost ? lostChange : Change::None; }
+
+    // Marks the change of `link` while it lives; the change it was part of
+    // comes back afterwards.
+    class Changing
+    {
+    public:
+        Changing(QMidiUtils &link, Change change)
+            : m_link(link)
+            , m_before(link.changing)
+        {
+            m_link.changing = change;
+        }
+        ~Changing() { m_link.changing = m_before; }
+        Changing(const Changing &) = delete;
+        Changing &operator=(const Changing &) = delete;
+
+    private:
+        QMidiUtils &m_link;
+        Change m_before;
+    };
 
     // Runs a nested event loop for ms milliseconds of link time.
     void delay(int ms);
@@ -190,6 +230,9 @@ private:
 
     ModuleWatch *moduleWatch = nullptr;
     bool lost = false;
+    int lossCount = 0;
+    Change changing = Change::None;
+    Change lostChange = Change::None;
 
     // Frames are built here, in one pass, without allocating per command.
     std::vector<unsigned char> frameBuffer;

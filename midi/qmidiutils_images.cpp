@@ -108,9 +108,10 @@ QByteArray readControllerImage(QFile &file, const FlashArea &area)
 }
 
 // The last steps of every controller image: erase the area, write the image
-// from its start, report the end.
-bool writeControllerImage(QMidiUtils &link, QByteArray &image, const FlashArea &area)
+// from its start, report the end. `change` names the area.
+bool writeControllerImage(QMidiUtils &link, QByteArray &image, const FlashArea &area, QMidiUtils::Change change)
 {
+    const QMidiUtils::Changing changing(link, change);
     if (!link.writeToStm32Flash(reinterpret_cast<uint8_t *>(image.data()), uint32_t(image.size()), area.sectorIni,
                                 area.sectorNum, 0, CommandTimeout::StmFlashWrite)) {
         qDebug() << "error writeSector";
@@ -143,7 +144,7 @@ bool writeApplicationData(QMidiUtils &link, QByteArray image, const QString &in,
     const FlashArea area = applicationFlashArea();
     if (!areaUsable(area) || !fitsArea(image.size(), area))
         return false;
-    return writeControllerImage(link, image, area);
+    return writeControllerImage(link, image, area, QMidiUtils::Change::Application);
 }
 
 bool writeLoaderData(QMidiUtils &link, QByteArray image)
@@ -159,7 +160,7 @@ bool writeLoaderData(QMidiUtils &link, QByteArray image)
     }
     if (!areaUsable(area))
         return false;
-    return writeControllerImage(link, image, area);
+    return writeControllerImage(link, image, area, QMidiUtils::Change::Loader);
 }
 
 // The PCM and parameter images: checked by their first four bytes, then
@@ -202,6 +203,7 @@ bool writeDspImage(QMidiUtils &link, QFile *pFile, bool pcm)
     }
 
     if (pcm) {
+        const QMidiUtils::Changing erasing(link, QMidiUtils::Change::SamplesErase);
         emit link.infoMessage(QStringLiteral("Erasing SAM Flash ..."));
         link.sendCommand(ComSamChipErase);
         if (!link.waitForAck(CommandTimeout::SamChipErase)) {
@@ -218,6 +220,7 @@ bool writeDspImage(QMidiUtils &link, QFile *pFile, bool pcm)
         return false;
     }
     emit link.infoMessage(QStringLiteral("Writing SAM Flash ..."));
+    const QMidiUtils::Changing writing(link, pcm ? QMidiUtils::Change::Samples : QMidiUtils::Change::Parameters);
     return link.writeToSamFlash(DspImageAddress, uint32_t(planned), pFile, CommandTimeout::SamFlashWriteEnd);
 }
 
@@ -305,7 +308,7 @@ bool QMidiUtils::writeSamFirmware(QFile *pFile)
     }
     if (!areaUsable(area))
         return false;
-    return writeControllerImage(*this, image, area);
+    return writeControllerImage(*this, image, area, Change::DspFirmware);
 }
 
 bool QMidiUtils::writePcm(QFile *pFile)

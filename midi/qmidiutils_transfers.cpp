@@ -220,6 +220,7 @@ bool QMidiUtils::saveProgramsAndWavetableToFlash()
     std::vector<uint8_t> image(ProgramsImageSize);
     std::memcpy(image.data(), &gProgramsFlash, sizeof(TPrograms));
     std::memcpy(image.data() + sizeof(TPrograms), &gWavetable, sizeof(TGmWavetable));
+    const Changing programArea(*this, Change::ProgramArea);
     return writeToStm32Flash(image.data(), ProgramsImageSize, gModuleInfo.ProgramSectorIni,
                              gModuleInfo.ProgramSectorNum, 0, CommandTimeout::StmFlashWrite);
 }

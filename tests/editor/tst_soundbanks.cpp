@@ -665,10 +665,11 @@ void TestSoundbanks::failedWriteChangesNoCatalogue()
     WindowFixture::settle();
     deleteLaterNow();
 
-    // Warned; nothing merged or stored; the directory read back and shown.
+    // Warned once; nothing merged or stored, nothing read after the failed
+    // transfer; the directory shown as it was.
     QCOMPARE(f->prompts.summary(),
              QStringList({"open|Load Soundbank|(*.sbk)", "warning|Warning|Cannot write to Flash"}));
-    QCOMPARE(describe(f->sent()), transfer + QLatin1Char(' ') + DirectoryRead);
+    QCOMPARE(describe(f->sent()), transfer);
     QCOMPARE(catalogueBytes(), catalogue);
     QCOMPARE(f->memories().programImage(), moduleImage);
     QCOMPARE(f->memories().soundbankDirectory(), directory);
@@ -703,10 +704,10 @@ void TestSoundbanks::failedStoreAfterInstall()
     WindowFixture::settle();
 
     // The bank is in the module and its voices in the catalogue; the store
-    // failed and says so; the directory is read back.
+    // failed and says so, once: nothing is read after the failed transfer.
     QCOMPARE(f->prompts.summary(),
              QStringList({"open|Load Soundbank|(*.sbk)", "warning|Warning|Cannot save programs"}));
-    QCOMPARE(describe(f->sent()), QStringLiteral("start@00000000 data:3000 end erase ") + DirectoryRead);
+    QCOMPARE(describe(f->sent()), QStringLiteral("start@00000000 data:3000 end erase"));
     QCOMPARE(f->memories().soundbankEntryName(1), QByteArray("Stored Not"));
     QCOMPARE(catalogueBytes(), catalogueBytes(withNewVoices(before, 7, 1)));
     QCOMPARE(f->memories().programImage(), moduleImage);
@@ -1020,12 +1021,12 @@ void TestSoundbanks::failedRemovalChangesNoCatalogue()
     f->form().actionRemoveSoundbank->trigger();
     WindowFixture::settle();
 
-    // The module kept the bank: so does the catalogue; no store, no program
-    // reload, no success.
+    // The module kept the bank: so does the catalogue; no store, no read
+    // back, no program reload, no success.
     QCOMPARE(f->prompts.summary(),
              QStringList({"question|Remove Soundbank|Remove Soundbank First\nAre you sure?",
                           "warning|Warning|Cannot write to Flash"}));
-    QCOMPARE(describe(f->sent()), QStringLiteral("start@01000000 end ") + DirectoryRead);
+    QCOMPARE(describe(f->sent()), QStringLiteral("start@01000000 end"));
     QCOMPARE(catalogueBytes(), catalogue);
     QCOMPARE(f->memories().programImage(), moduleImage);
     QCOMPARE(directoryInMemory(), directory);
@@ -1119,7 +1120,8 @@ void TestSoundbanks::failedRemoveAll()
     QCOMPARE(f->prompts.summary(),
              QStringList({"question|Clear All Soundbanks|All soundbanks will be deleted.\nAre you sure?",
                           "warning|Warning|Cannot write to Flash"}));
-    QCOMPARE(describe(f->sent()), QStringLiteral("start@ffff0000 ") + DirectoryRead);
+    // Told once: nothing read after the failed request.
+    QCOMPARE(describe(f->sent()), QStringLiteral("start@ffff0000"));
     QCOMPARE(catalogueBytes(), catalogue);
     QCOMPARE(f->memories().programImage(), moduleImage);
     QCOMPARE(f->memories().soundbankEntryName(2), QByteArray("Second"));
@@ -1261,7 +1263,8 @@ void TestSoundbanks::withoutModuleTheUserIsTold_data()
     QTest::addColumn<bool>("read");   // the flash images were read before the link went
     QTest::addColumn<QStringList>("boxes");
 
-    const QStringList told{"warning|Warning|Cannot write to Flash", "warning|Warning|Cannot read Soundbank Dir"};
+    // Told once: the failed transfer ends the command.
+    const QStringList told{"warning|Warning|Cannot write to Flash"};
     for (bool read : {true, false}) {
         const char *images = read ? "images read" : "nothing read";
         QTest::addRow("Add Soundbank, %s", images)

@@ -43,6 +43,36 @@ constexpr int GoneAfter = 100;
 const QString Lost = QStringLiteral("warning|Warning|Module not connected\n"
                                     "Reconnect the module, then choose File > Connect.");
 
+// The box of a loss during `operation`: the command that did not finish,
+// what it may have left at the step the loss came in, the way forward.
+QString lostDuring(const QString &operation)
+{
+    const QString head = QStringLiteral("warning|Warning|Module not connected\n");
+    if (operation == QLatin1String("test"))
+        return head + "Tools > Test did not finish.\n"
+                      "Reconnect the module, choose File > Connect, then choose Tools > Test again.";
+    if (operation == QLatin1String("usb"))
+        return head + "Setup > Update Parameters (USB) did not finish.\n"
+                      "The module may have stopped loading the file: its parameters may be only partly written.\n"
+                      "Reconnect the module, choose File > Connect, then choose Setup > Update Parameters (USB) "
+                      "again.";
+    if (operation == QLatin1String("install"))
+        return head + "Soundbanks > Add did not finish.\n"
+                      "The sound bank may be partly written into the module.\n"
+                      "Reconnect the module and choose File > Connect.\n"
+                      "If the Soundbanks page then lists the bank, remove it there (Remove).\n"
+                      "Then choose Soundbanks > Add again.";
+    if (operation == QLatin1String("pcm"))
+        return head + "Setup > Update Pcm did not finish.\n"
+                      "The module's samples were erased and may be only partly written.\n"
+                      "Reconnect the module, choose File > Connect, then choose Setup > Update Pcm again.";
+    return head + "Programs > Save Programs did not finish.\n"
+                  "The programs and voices in the module's flash may be erased or half written.\n"
+                  "File > Connect replaces the window's programs with the module's: save them first with "
+                  "Programs > Save Programs To File.\nThen reconnect the module, choose File > Connect, and load "
+                  "the file with Programs > Load Programs From File, which stores it to the module.";
+}
+
 constexpr uint8_t CodeCpData = 0x03;
 constexpr qsizetype BankSize = qsizetype(sizeof(TPrograms));
 
@@ -129,10 +159,11 @@ void TestWindowModuleLoss::lossDuringAnOperation()
     SimulatedModule &module = f->module();
     ZorForm &window = f->window();
     // When the warning is shown.
+    const QString told = lostDuring(operation);
     clock.start();
     qint64 toldAt = -1;
-    f->prompts.onShown = [this, &toldAt](const ScriptedPrompts::Shown &) {
-        if (toldAt < 0 && f->prompts.summary().contains(Lost))
+    f->prompts.onShown = [this, &toldAt, &told](const ScriptedPrompts::Shown &) {
+        if (toldAt < 0 && f->prompts.summary().contains(told))
             toldAt = clock.elapsed();
     };
     // The module takes the command, says it has begun, and goes away.
@@ -177,11 +208,11 @@ void TestWindowModuleLoss::lossDuringAnOperation()
 
     // The end-frame waits go on in the window's own loop; the save has
     // returned by now.
-    QTRY_VERIFY_WITH_TIMEOUT(f->prompts.summary().contains(Lost) || window.isEnabled(), 70000);
+    QTRY_VERIFY_WITH_TIMEOUT(f->prompts.summary().contains(told) || window.isEnabled(), 70000);
 
     // Told once: what the operation does after the loss tells nothing more.
     QTRY_VERIFY(window.isEnabled());
-    QCOMPARE(f->prompts.summary().count(Lost), 1);
+    QCOMPARE(f->prompts.summary().count(told), 1);
     QVERIFY(!f->prompts.summary().contains(QStringLiteral("warning|Warning|") + EndFrameWait::silenceText()));
     QVERIFY(!f->prompts.summary().contains(QStringLiteral("warning|Warning|Cannot Save Programs & Wavetable to Flash")));
     f->prompts.onShown = nullptr;

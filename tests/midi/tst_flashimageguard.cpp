@@ -285,29 +285,54 @@ void TestFlashImageGuard::brokenCatalogueRefusedBeforeReadOrQuestion_data()
 {
     QTest::addColumn<QString>("catalogue");   // "known": read or replaced; "startup": never read
     QTest::addColumn<bool>("readSent");       // the module's area is read first
+    QTest::addColumn<QString>("broken");      // "memory": the catalogue in memory; "change": as the caller's change leaves it
 
     // A catalogue that no read replaces is refused before anything is sent;
     // one never read may be replaced by the module's, so the read comes
     // first, and the refusal before the question about the erased halves.
-    QTest::newRow("read from the module, bank never read") << "known" << false;
-    QTest::newRow("never read, module erased") << "startup" << true;
+    // The same when the catalogue in memory is sound but the command's
+    // change would break it (a sound bank's voices, a descriptor's): the
+    // caller's check decides, so that no Yes is followed by a refusal.
+    for (const char *broken : {"memory", "change"}) {
+        QTest::addRow("%s: read from the module, bank never read", broken) << "known" << false << broken;
+        QTest::addRow("%s: never read, module erased", broken) << "startup" << true << broken;
+    }
 }
 
 void TestFlashImageGuard::brokenCatalogueRefusedBeforeReadOrQuestion()
 {
     QFETCH(QString, catalogue);
     QFETCH(bool, readSent);
+    QFETCH(QString, broken);
 
     const QByteArray erased(Half, char(0xFF));
     rig->memories.setProgramImage(erased + erased);
     if (catalogue == "known")
         FlashImageGuard::markWavetableRead();
-    const QByteArray voices = setBrokenCatalogue();
+    const QByteArray voices = broken == "memory" ? setBrokenCatalogue() : editorCatalogue;
     const QByteArray before = rig->memories.programImage();
     rig->module().clearLog();
 
-    QCOMPARE(FlashImageGuard::store(rig->link, noQuestion()), Result::Invalid);
-    QCOMPARE(FlashImageGuard::prepare(rig->link, noQuestion()), Readiness::Invalid);
+    if (broken == "memory") {
+        QCOMPARE(FlashImageGuard::store(rig->link, noQuestion()), Result::Invalid);
+        QCOMPARE(FlashImageGuard::prepare(rig->link, noQuestion()), Readiness::Invalid);
+    } else {
+        QStringList asked;
+        const FlashImageGuard::Ask ask = [&asked](const QString &, const QString &text) {
+            asked << text;
+            return true;
+        };
+        int checks = 0;
+        const FlashImageGuard::CatalogueCheck breaks = [&checks] {
+            ++checks;
+            return false;
+        };
+        QCOMPARE(FlashImageGuard::prepare(rig->link, ask, breaks), Readiness::Invalid);
+        QCOMPARE(asked, QStringList());
+        QVERIFY(checks > 0);
+        // Nothing was marked replaced on the way.
+        QVERIFY(!FlashImageGuard::storable());
+    }
     QCOMPARE(rig->module().commands(CodeFlashRead).isEmpty(), !readSent);
     QVERIFY(rig->module().commands(CodeErase).isEmpty());
     QCOMPARE(rig->memories.programImage(), before);

@@ -22,7 +22,21 @@ using namespace BankImages;
 
 namespace {
 
-const QString Lost = QStringLiteral("the module is lost: Module not connected Reconnect the module, then choose File > Connect.");
+// The editor's log line of the box, one per loss; the box's text follows it
+// on the same line.
+const QString Lost = QStringLiteral("the module is lost: Module not connected ");
+// The boxes of the losses below, as the log has them.
+const QString LostDuringTest = Lost + QStringLiteral(
+    "Tools > Test did not finish. Reconnect the module, choose File > Connect, then choose Tools > Test again.");
+const QString LostDuringSave = Lost + QStringLiteral(
+    "Programs > Save Programs did not finish. The programs and voices in the module's flash may be erased or half "
+    "written. File > Connect replaces the window's programs with the module's: save them first with Programs > "
+    "Save Programs To File. Then reconnect the module, choose File > Connect, and load the file with Programs > "
+    "Load Programs From File, which stores it to the module.");
+const QString LostDuringInstall = Lost + QStringLiteral(
+    "Soundbanks > Add did not finish. The sound bank may be partly written into the module. Reconnect the module "
+    "and choose File > Connect. If the Soundbanks page then lists the bank, remove it there (Remove). Then choose "
+    "Soundbanks > Add again.");
 const QString Silence = QStringLiteral("no frame from the module for 60000 ms");
 const QString Cannot = QStringLiteral("Cannot Save Programs");
 
@@ -58,15 +72,16 @@ private:
     // Tools > Test, up to the module's log of its first command.
     void startTheTest();
     // The warning after the loss: comes within Noticed of `lost`, says
-    // the module is lost (not that it fell silent, not the save's failure);
-    // Return closes it and the File menu opens again.
-    void expectLostWarning(const QElapsedTimer &lost);
+    // the module is lost (not that it fell silent, not the save's failure)
+    // as `told` (its log line); Return closes it and the File menu opens
+    // again.
+    void expectLostWarning(const QElapsedTimer &lost, const QString &told);
     // Programs > Save Programs; the module's flash then holds the window's
     // bank (the module's own, read at the connection) and catalogue.
     void saveStoresTheBank();
-    // The module program killed now: the warning, then the program started
-    // again, File > Connect, and Save Programs stores the bank.
-    void killTheModuleAndComeBack();
+    // The module program killed now: the warning (`told`), then the program
+    // started again, File > Connect, and Save Programs stores the bank.
+    void killTheModuleAndComeBack(const QString &told);
 
     JourneyEditor j;
     int losses = 0;
@@ -105,13 +120,14 @@ void TestModuleLossJourneys::startTheTest()
     QCOMPARE(j.module.waitForLine("command ", 30000), QByteArray("command 0 0 "));
 }
 
-void TestModuleLossJourneys::expectLostWarning(const QElapsedTimer &lost)
+void TestModuleLossJourneys::expectLostWarning(const QElapsedTimer &lost, const QString &told)
 {
     ++losses;
     const QByteArray box = j.desktop.waitForWindow(j.editor.processId(), QStringLiteral("Warning"), {}, 70000);
     const qint64 took = lost.elapsed();
     QVERIFY2(!box.isEmpty(), qPrintable(j.desktop.names(j.waitForPopups(0))));
     QVERIFY2(waitForLogCount(Lost, losses, 10000), qPrintable(j.editorLog.right(3000)));
+    QVERIFY2(j.editorLog.contains(told + QLatin1Char('\n')), qPrintable(j.editorLog.right(3000)));
     QVERIFY2(took < Noticed, qPrintable(QStringLiteral("the warning came %1 ms after the loss").arg(took)));
     qInfo("the warning came %lld ms after the loss", took);
     QVERIFY(!j.editorLog.contains(Silence));
@@ -151,12 +167,12 @@ void TestModuleLossJourneys::saveStoresTheBank()
     QVERIFY(body(all.mid(ProgramAreaSize)) == body(bank("B", 7)));
 }
 
-void TestModuleLossJourneys::killTheModuleAndComeBack()
+void TestModuleLossJourneys::killTheModuleAndComeBack(const QString &told)
 {
     j.module.kill();
     QElapsedTimer lost;
     lost.start();
-    expectLostWarning(lost);
+    expectLostWarning(lost, told);
     if (QTest::currentTestFailed())
         return;
 
@@ -172,7 +188,7 @@ void TestModuleLossJourneys::moduleKilledDuringTest()
     startTheTest();
     if (QTest::currentTestFailed())
         return;
-    killTheModuleAndComeBack();
+    killTheModuleAndComeBack(LostDuringTest);
 }
 
 void TestModuleLossJourneys::moduleKilledDuringSave()
@@ -184,7 +200,7 @@ void TestModuleLossJourneys::moduleKilledDuringSave()
     // The save is under way: the module has taken chunks of the bank.
     for (int i = 0; i < 5; ++i)
         QVERIFY2(!j.module.waitForLine("command 3 ", 30000).isEmpty(), qPrintable(j.module.pending()));
-    killTheModuleAndComeBack();
+    killTheModuleAndComeBack(LostDuringSave);
 }
 
 void TestModuleLossJourneys::moduleKilledDuringSoundbankInstall()
@@ -202,7 +218,7 @@ void TestModuleLossJourneys::moduleKilledDuringSoundbankInstall()
     // The transfer into the DSP flash is under way: its start and a chunk.
     QCOMPARE(j.module.waitForLine("command ", 30000), QByteArray("command 9 4 00000000"));
     QVERIFY2(j.module.waitForLine("command ", 30000).startsWith("command a 32768 "), qPrintable(j.module.pending()));
-    killTheModuleAndComeBack();
+    killTheModuleAndComeBack(LostDuringInstall);
 }
 
 void TestModuleLossJourneys::serverShutDownDuringTest()
@@ -214,7 +230,7 @@ void TestModuleLossJourneys::serverShutDownDuringTest()
     j.jackServer().stop();
     QElapsedTimer lost;
     lost.start();
-    expectLostWarning(lost);
+    expectLostWarning(lost, LostDuringTest);
     if (QTest::currentTestFailed())
         return;
 
