@@ -206,8 +206,19 @@ void TestJackServerPool::runPrivately()
               "the machine's own table of JACK servers");
     if (!ended)
         run.kill();
-    QVERIFY2(ended && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
-             qPrintable("the case in its private /dev/shm:\n" + printed));
+    if (ended && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0)
+        return;
+    // All of it here, its failures (which a failure message may cut) first.
+    std::fprintf(stdout, "--- the case in its private /dev/shm:\n%s\n---\n", qPrintable(printed));
+    std::fflush(stdout);
+    QStringList failures;
+    for (const QString &line : printed.split('\n')) {
+        if (line.startsWith(QLatin1String("FAIL!")) || (!failures.isEmpty() && line.startsWith(QLatin1String("   "))))
+            failures << line;
+    }
+    QFAIL(qPrintable(QString("the case in its private /dev/shm %1: %2")
+                         .arg(ended ? QString("ended with %1").arg(run.exitCode()) : QString("did not end in 5 minutes"))
+                         .arg(failures.join('\n'))));
 }
 
 void TestJackServerPool::killedServersAreTakenBack()
@@ -222,7 +233,8 @@ void TestJackServerPool::killedServersAreTakenBack()
         testServers << JackServer::poolName(i);
     QString killedOnName0;
     for (int killed = 0; killed < Killed;) {
-        // As many at a time as the pool holds, while their tests run.
+        // As many at a time as the pool holds, started one after another;
+        // all of them killed while their tests run.
         const int together = qMin(JackServer::PoolSize, Killed - killed);
         std::vector<std::unique_ptr<Holder>> holders;
         QSet<QString> names;
@@ -234,10 +246,12 @@ void TestJackServerPool::killedServersAreTakenBack()
             const QString name = holder->waitReady(60000, &said);
             QVERIFY2(!name.isEmpty(), qPrintable(QString("test server %1 did not start: %2").arg(killed + 1).arg(said)));
             const qint64 jackd = jackdOf(name);
-            QList<JackServer::Registered> servers;
-            QString error;
-            JackServer::registeredServers(&servers, &error);
-            QVERIFY2(jackd > 0, qPrintable(name + " is not in JACK's table: " + describe(servers) + error));
+            if (jackd == 0) {
+                QList<JackServer::Registered> servers;
+                QString error;
+                JackServer::registeredServers(&servers, &error);
+                QFAIL(qPrintable(name + " is not in JACK's table: " + describe(servers) + error));
+            }
             names << name;
             testServers << name;
             jackds.push_back(jackd);
@@ -343,6 +357,16 @@ void TestJackServerPool::aServerOutlivingItsTestKeepsItsName()
     QVERIFY2(!name.isEmpty(), qPrintable(said));
     const qint64 jackd = jackdOf(name);
     QVERIFY(jackd > 0);
+    // Whatever happens, it does not stay stopped.
+    struct KilledAtTheEnd
+    {
+        qint64 pid;
+        ~KilledAtTheEnd()
+        {
+            kill(pid_t(pid), SIGKILL);
+            waitGone(pid);
+        }
+    } killedAtTheEnd{ jackd };
 
     // The test dies; its jackd, stopped, cannot end yet.
     kill(pid_t(jackd), SIGSTOP);
