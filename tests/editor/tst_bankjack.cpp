@@ -71,7 +71,7 @@ private:
     ScriptedPrompts prompts;
     std::unique_ptr<ZorForm> window;
     // Declared last: destroyed first, before the ports, should cleanup not run.
-    JackModuleRig rig{QStringLiteral("zor-bank-test")};
+    JackModuleRig rig;
 };
 
 void TestBankJack::initTestCase()

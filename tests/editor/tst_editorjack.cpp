@@ -46,7 +46,7 @@ private:
     QProcess editor;
     QString editorLog;
     // Declared last: stopped first, should cleanup not run.
-    JackModuleRig jack{QStringLiteral("zor-editor-test")};
+    JackModuleRig jack;
     ModuleProcessPeer &module = jack.module;
 };
 

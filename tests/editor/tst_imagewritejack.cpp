@@ -75,7 +75,7 @@ private:
     bool loaderReady = false;
     bool applicationReady = false;
     // Declared last: destroyed first, before the ports, should cleanup not run.
-    JackModuleRig rig{QStringLiteral("zor-imagewrite-test")};
+    JackModuleRig rig;
 };
 
 void TestImageWriteJack::initTestCase()

@@ -73,7 +73,7 @@ private:
     std::unique_ptr<QMidiUtils> link;
     std::unique_ptr<ZorForm> window;
     // Declared last: destroyed first, before the ports, should cleanup not run.
-    JackModuleRig rig{QStringLiteral("zor-soundbank-test")};
+    JackModuleRig rig;
 };
 
 void TestSoundbankJack::initTestCase()

@@ -57,7 +57,7 @@ private:
     std::unique_ptr<QMidiUtils> link;
     // Declared last: stopped first, before the link's ports go, should
     // cleanup not run.
-    JackModuleRig jack{QStringLiteral("zor-image-test")};
+    JackModuleRig jack;
     ModuleProcessPeer &module = jack.module;
 };
 

@@ -51,7 +51,7 @@ private:
     std::unique_ptr<QMidiUtils> link;
     // Declared last: stopped first, before the link's ports go, should
     // cleanup not run.
-    JackModuleRig jack{QStringLiteral("zor-module-test")};
+    JackModuleRig jack;
 };
 
 void TestModuleJack::initTestCase()

@@ -145,7 +145,7 @@ private:
     PrivateSettings settingsDir;
     std::unique_ptr<QMidiUtils> link;
     // Declared last: stopped first, before the link's ports go.
-    JackModuleRig jack{QStringLiteral("zor-moduleloss")};
+    JackModuleRig jack;
 };
 
 void TestModuleLossJack::initTestCase()

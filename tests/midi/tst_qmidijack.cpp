@@ -83,7 +83,7 @@ private:
 
 void TestQMidiJack::initTestCase()
 {
-    server = std::make_unique<JackServer>("zor-midi-test");
+    server = std::make_unique<JackServer>();
     QString error;
     QVERIFY2(server->start(&error), qPrintable(error));
 

@@ -1,7 +1,7 @@
 #include "jackmodulerig.h"
 
-JackModuleRig::JackModuleRig(const QString &serverName)
-    : m_server(std::make_unique<JackServer>(serverName))
+JackModuleRig::JackModuleRig()
+    : m_server(std::make_unique<JackServer>())
 {
 }
 

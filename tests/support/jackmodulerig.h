@@ -21,8 +21,7 @@
 class JackModuleRig
 {
 public:
-    // `serverName` is made unique to this process (JackServer).
-    explicit JackModuleRig(const QString &serverName);
+    JackModuleRig();
     ~JackModuleRig();
 
     JackModuleRig(const JackModuleRig &) = delete;

@@ -201,7 +201,7 @@ bool JourneyEditor::start(QString *error, const QStringList &moduleArguments)
         return false;
     desktop.display = x.display;
 
-    server = std::make_unique<JackServer>(QStringLiteral("zor-journeys"));
+    server = std::make_unique<JackServer>();
     server->setSynchronous(serverClientTimeoutMs);
     if (!server->start(error))
         return false;
