@@ -19,14 +19,28 @@ namespace {
 // Steps of the connection sequence, for the progress.
 constexpr int ConnectionSteps = 6;
 
+// The ports a user can choose from, input and output. The editor's own ports
+// are listed while the link is open; choosing one would connect the editor
+// to itself.
+QPair<QStringList, QStringList> offeredPorts()
+{
+    return {MidiPorts::withoutEditorPorts(gMidiUtils->midiIn.getPortNames()),
+            MidiPorts::withoutEditorPorts(gMidiUtils->midiOut.getPortNames())};
+}
+
+// Names for the log: quoted, or "none".
+QString listed(const QStringList &names)
+{
+    if (names.isEmpty())
+        return QStringLiteral("none");
+    return QLatin1Char('"') + names.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+}
+
 } // namespace
 
 QPair<QString, QString> ZorForm::chooseMidiPorts()
 {
-    // The editor's own ports are listed while the link is open; choosing one
-    // would connect the editor to itself.
-    const QStringList inputs = MidiPorts::withoutEditorPorts(gMidiUtils->midiIn.getPortNames());
-    const QStringList outputs = MidiPorts::withoutEditorPorts(gMidiUtils->midiOut.getPortNames());
+    const auto [inputs, outputs] = offeredPorts();
 
     // Only a name stored earlier, exactly as stored, is preselected.
     const int outputIndex = ZorSettings::hasMidiOutPort() ? outputs.indexOf(ZorSettings::midiOutPort()) : -1;
@@ -108,6 +122,20 @@ void ZorForm::connectToModule(QString midiInPort, QString midiOutPort, bool info
 
 void ZorForm::connectToModule()
 {
+    // The module has a port in each direction. Without a port to choose in
+    // one of them (the module not plugged in, its MIDI system not running)
+    // the chooser would offer an empty list and its OK could do nothing.
+    const auto [inputs, outputs] = offeredPorts();
+    if (inputs.isEmpty() || outputs.isEmpty()) {
+        const QString found = QStringLiteral("No MIDI port of the module was found");
+        qDebug().noquote() << "File > Connect:" << found << "(inputs listed:" << listed(inputs) + QLatin1Char(';')
+                           << "outputs listed:" << listed(outputs) + QLatin1Char(')');
+        prompts().warning(this, QStringLiteral("Warning"),
+                          found + QStringLiteral("\nPlug the module in or start its MIDI system, then choose File > "
+                                                 "Connect again."));
+        return;
+    }
+
     const QPair<QString, QString> ports = chooseMidiPorts();
     if (ports.first.isEmpty() || ports.second.isEmpty())
         return;

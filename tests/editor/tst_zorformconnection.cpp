@@ -50,6 +50,9 @@ QList<int> distinctRuns(const QList<int> &codes)
     return out;
 }
 
+const QString NoPortText = QStringLiteral("No MIDI port of the module was found\nPlug the module in or start its "
+                                          "MIDI system, then choose File > Connect again.");
+
 const QStringList StepTexts = {
     "Connecting to module ...",
     "Loading programs & Wavetable from Flash ...",
@@ -88,6 +91,8 @@ private slots:
     void connectActionCancelled_data();
     void connectActionCancelled();
     void connectActionRunsWithBoxesAndProgress();
+    void connectActionWithoutPortsSaysSo_data();
+    void connectActionWithoutPortsSaysSo();
 
     void identifySucceeds();
     void identifyFails();
@@ -551,6 +556,67 @@ void TestZorFormConnection::connectActionRunsWithBoxesAndProgress()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(r->window().findChildren<QProgressDialog *>().isEmpty());
     QVERIFY(r->window().isEnabled());
+}
+
+// With no port to choose in one direction or both, File > Connect says so in
+// one box and does nothing else: no chooser, no progress, nothing sent.
+void TestZorFormConnection::connectActionWithoutPortsSaysSo_data()
+{
+    QTest::addColumn<QString>("listing");
+    QTest::addColumn<QString>("logged");
+
+    const QString none = QStringLiteral("none");
+    const QString in = '"' + ModuleRig::InPort + '"';
+    const QString out = '"' + ModuleRig::OutPort + '"';
+    QTest::newRow("no port at all") << "" << none + "|" + none;
+    QTest::newRow("MIDI system down") << "down" << none + "|" + none;
+    QTest::newRow("the editor's own ports only") << "own" << none + "|" + none;
+    QTest::newRow("no input") << "out" << none + "|" + out;
+    QTest::newRow("no output") << "in" << in + "|" + none;
+    QTest::newRow("another device's input only") << "synth" << "\"Synth:out\"|" + none;
+}
+
+void TestZorFormConnection::connectActionWithoutPortsSaysSo()
+{
+    QFETCH(QString, listing);
+    QFETCH(QString, logged);
+
+    prepareModule();
+    TestMidiBackend &backend = r->rig.rig.backend();
+    if (listing == QLatin1String("down")) {
+        backend.setServiceAlive(false);
+    } else {
+        if (listing != QLatin1String("in"))
+            backend.removeInputPort(ModuleRig::InPort);
+        if (listing != QLatin1String("out"))
+            backend.removeOutputPort(ModuleRig::OutPort);
+    }
+    if (listing == QLatin1String("own")) {
+        backend.addInputPort(QStringLiteral("RtMidi Output Client:RtMidi Output"));
+        backend.addOutputPort(QStringLiteral("RtMidi Input Client:RtMidi Input"));
+    } else if (listing == QLatin1String("synth")) {
+        backend.addInputPort(QStringLiteral("Synth:out"));
+    }
+    backend.clearSent();
+    r->module().clearLog();
+    const bool connectedBefore = r->link().isConnected();
+    // Ports that exist would be chosen; none must be asked for.
+    r->prompts.pairAnswers.enqueue({ModuleRig::InPort, ModuleRig::OutPort});
+    const QStringList lists = logged.split('|');
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("File > Connect: No MIDI port of the module was found "
+                                                               "(inputs listed: %1; outputs listed: %2)")
+                                                    .arg(lists[0], lists[1])));
+
+    r->form().actionConnect->trigger();
+
+    QCOMPARE(r->prompts.summary(), QStringList{"warning|Warning|" + NoPortText});
+    QCOMPARE(r->prompts.shown.first().parent, &r->window());
+    QVERIFY(r->window().findChildren<QProgressDialog *>().isEmpty());
+    QVERIFY(backend.sentMessages().isEmpty());
+    QVERIFY(r->module().commands().isEmpty());
+    QCOMPARE(r->link().isConnected(), connectedBefore);
+    QVERIFY(r->window().isEnabled());
+    QCOMPARE(int(gCurrentProgramIdx), 5);
 }
 
 void TestZorFormConnection::identifySucceeds()
