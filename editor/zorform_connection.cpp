@@ -28,6 +28,17 @@ QPair<QStringList, QStringList> offeredPorts()
             MidiPorts::withoutEditorPorts(gMidiUtils->midiOut.getPortNames())};
 }
 
+// After the chooser, the link time between two looks for the ports chosen,
+// and how many looks at most (see connectToModule()).
+constexpr int PortsBackLookMs = 500;
+constexpr int PortsBackLooks = 10;
+
+bool bothListed(const QPair<QString, QString> &ports)
+{
+    return gMidiUtils->midiIn.getPortNames().contains(ports.first)
+           && gMidiUtils->midiOut.getPortNames().contains(ports.second);
+}
+
 // Names for the log: quoted, or "none".
 QString listed(const QStringList &names)
 {
@@ -131,8 +142,8 @@ void ZorForm::connectToModule()
         qDebug().noquote() << "File > Connect:" << found << "(inputs listed:" << listed(inputs) + QLatin1Char(';')
                            << "outputs listed:" << listed(outputs) + QLatin1Char(')');
         prompts().warning(this, QStringLiteral("Warning"),
-                          found + QStringLiteral("\nPlug the module in or start its MIDI system, then choose File > "
-                                                 "Connect again."));
+                          found + QStringLiteral("\nPlug the module in or start its MIDI system,\n"
+                                                 "then choose File > Connect again."));
         return;
     }
 
@@ -141,6 +152,34 @@ void ZorForm::connectToModule()
         return;
 
     showProgressDialog();
+    {
+        BusyGuard busy(this);
+        // A module that went away and came straight back (its program
+        // started again) is listed under the same names, but not all the
+        // while: a JACK server that runs synchronously keeps a program that
+        // ended without closing, ports and all, until it has given up on it
+        // (some ten seconds), and takes no new client meanwhile. Closing the
+        // link's ports waits for that; then the old ports are gone and the
+        // new ones come a moment later. So the ports chosen are looked for
+        // once the link is closed, for a few seconds at most.
+        gMidiUtils->closePorts();
+        if (!bothListed(ports)) {
+            qDebug().noquote() << "File > Connect: waiting for the ports chosen to be listed again:"
+                               << listed({ports.first, ports.second});
+            message(QStringLiteral("Waiting for the ports of the module ..."));
+            for (int look = 0; look < PortsBackLooks && !bothListed(ports); ++look)
+                gMidiUtils->delay(PortsBackLookMs);
+        }
+        if (!bothListed(ports)) {
+            qDebug().noquote() << "File > Connect: the ports chosen are not listed any more";
+            prompts().warning(this, QStringLiteral("Warning"),
+                              QStringLiteral("Cannot connect to Module\nThe ports chosen are no longer listed: "
+                                             "the module went away or is starting again.\n"
+                                             "When it is ready, choose File > Connect again."));
+            closeProgressDialog();
+            return;
+        }
+    }
     connectToModule(ports.first, ports.second, true);
     closeProgressDialog();
 }

@@ -51,7 +51,11 @@ QList<int> distinctRuns(const QList<int> &codes)
 }
 
 const QString NoPortText = QStringLiteral("No MIDI port of the module was found\nPlug the module in or start its "
-                                          "MIDI system, then choose File > Connect again.");
+                                          "MIDI system,\nthen choose File > Connect again.");
+
+const QString PortsGoneText = QStringLiteral("Cannot connect to Module\nThe ports chosen are no longer listed: the "
+                                             "module went away or is starting again.\nWhen it is ready, choose File > "
+                                             "Connect again.");
 
 const QStringList StepTexts = {
     "Connecting to module ...",
@@ -93,6 +97,9 @@ private slots:
     void connectActionRunsWithBoxesAndProgress();
     void connectActionWithoutPortsSaysSo_data();
     void connectActionWithoutPortsSaysSo();
+    void connectActionWaitsForThePortsChosen_data();
+    void connectActionWaitsForThePortsChosen();
+    void connectActionGivesUpOnPortsThatStayAway();
 
     void identifySucceeds();
     void identifyFails();
@@ -616,6 +623,105 @@ void TestZorFormConnection::connectActionWithoutPortsSaysSo()
     QVERIFY(r->module().commands().isEmpty());
     QCOMPARE(r->link().isConnected(), connectedBefore);
     QVERIFY(r->window().isEnabled());
+    QCOMPARE(int(gCurrentProgramIdx), 5);
+}
+
+// The ports chosen go away once the chooser is closed (a module program that
+// ended is dropped by JACK while the link closes its ports) and come back
+// under the same names (the program started again): File > Connect looks for
+// them every half second and connects once they are there.
+void TestZorFormConnection::connectActionWaitsForThePortsChosen_data()
+{
+    QTest::addColumn<bool>("inputGoes");
+    QTest::addColumn<int>("backAtLook"); // the ports come back as this look begins
+
+    QTest::newRow("both ports, back at the third look") << true << 3;
+    QTest::newRow("the output port, back at the first look") << false << 1;
+    QTest::newRow("both ports, back at the last look") << true << 10;
+}
+
+void TestZorFormConnection::connectActionWaitsForThePortsChosen()
+{
+    QFETCH(bool, inputGoes);
+    QFETCH(int, backAtLook);
+
+    prepareModule();
+    TestMidiBackend &backend = r->rig.rig.backend();
+    r->prompts.pairAnswers.enqueue({ModuleRig::InPort, ModuleRig::OutPort});
+    r->prompts.onShown = [&](const ScriptedPrompts::Shown &shown) {
+        if (shown.kind != ScriptedPrompts::ChoosePair)
+            return;
+        if (inputGoes)
+            backend.removeInputPort(ModuleRig::InPort);
+        backend.removeOutputPort(ModuleRig::OutPort);
+    };
+    int looks = 0;
+    r->rig.time.onRequest = [&](const ScopedLinkTime::Request &request) {
+        if (request.use != LinkClock::Pause || request.ms != 500 || ++looks != backAtLook)
+            return;
+        if (inputGoes)
+            backend.addInputPort(ModuleRig::InPort);
+        backend.addOutputPort(ModuleRig::OutPort);
+    };
+    r->module().clearLog();
+    r->rig.time.clear();
+    QSignalSpy texts(&r->window(), &ZorForm::infoMessage);
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("File > Connect: waiting for the ports chosen to be listed again: \""
+                                                + ModuleRig::InPort + "\", \"" + ModuleRig::OutPort + '"'));
+
+    r->form().actionConnect->trigger();
+
+    QCOMPARE(r->prompts.summary(), QStringList({"pair|Choose Midi Device|Input Port:|Output Port:",
+                                                "information|Info|Connection succesful"}));
+    // Half a second between two looks, no more looks than needed.
+    QCOMPARE(r->rig.time.pauses().mid(0, looks), QList<int>(backAtLook, 500));
+    QCOMPARE(looks, backAtLook);
+    QVERIFY(texts.contains(QVariantList{QStringLiteral("Waiting for the ports of the module ...")}));
+    QCOMPARE(stepTextsSeen(texts), StepTexts);
+    // The whole connection, once.
+    QCOMPARE(r->module().commands(ComIdentify).size(), 1);
+    QCOMPARE(r->module().commands(ComGetSerialNum).size(), 1);
+    QVERIFY(r->link().isConnected());
+    QCOMPARE(int(gCurrentProgramIdx), 17);
+    QVERIFY(r->window().isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(r->window().findChildren<QProgressDialog *>().isEmpty());
+}
+
+// Ports chosen that stay away: after five seconds of looks a box says why
+// and what to do; nothing is sent.
+void TestZorFormConnection::connectActionGivesUpOnPortsThatStayAway()
+{
+    prepareModule();
+    TestMidiBackend &backend = r->rig.rig.backend();
+    r->prompts.pairAnswers.enqueue({ModuleRig::InPort, ModuleRig::OutPort});
+    QList<bool> enabledWhenWarned;
+    int dialogsWhenWarned = -1;
+    r->prompts.onShown = [&](const ScriptedPrompts::Shown &shown) {
+        if (shown.kind == ScriptedPrompts::ChoosePair)
+            backend.removeOutputPort(ModuleRig::OutPort);
+        if (shown.kind == ScriptedPrompts::Warning) {
+            enabledWhenWarned << r->window().isEnabled();
+            dialogsWhenWarned = int(r->window().findChildren<QProgressDialog *>().size());
+        }
+    };
+    r->module().clearLog();
+    r->rig.time.clear();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^File > Connect: waiting for the ports chosen"));
+    QTest::ignoreMessage(QtDebugMsg, "File > Connect: the ports chosen are not listed any more");
+
+    r->form().actionConnect->trigger();
+
+    QCOMPARE(r->prompts.summary(),
+             QStringList({"pair|Choose Midi Device|Input Port:|Output Port:", "warning|Warning|" + PortsGoneText}));
+    QCOMPARE(enabledWhenWarned, QList<bool>{false});
+    QCOMPARE(dialogsWhenWarned, 1);
+    QCOMPARE(r->rig.time.pauses(), QList<int>(10, 500));
+    QVERIFY(r->module().commands().isEmpty());
+    QVERIFY(!r->link().isConnected());
+    QVERIFY(r->window().isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(r->window().findChildren<QProgressDialog *>().isEmpty());
     QCOMPARE(int(gCurrentProgramIdx), 5);
 }
 
