@@ -422,8 +422,13 @@ QString JourneyEditor::connectFromTheFileMenu()
     // The port chooser comes up with the ports of the last connection
     // chosen; Return takes them.
     const QByteArray chooser = desktop.waitForWindow(editor.processId(), QStringLiteral("Choose Midi Device"));
-    if (chooser.isEmpty() || !desktop.key(chooser, QStringLiteral("Return")))
-        return QStringLiteral("no port chooser");
+    if (chooser.isEmpty()) {
+        waitForEditorLine(QStringLiteral("\n-- no such line --"), 1000);
+        return QStringLiteral("no port chooser; windows: ") + desktop.names(waitForPopups(0))
+               + QStringLiteral("\neditor: ") + editorLog.right(3000);
+    }
+    if (!desktop.key(chooser, QStringLiteral("Return")))
+        return QStringLiteral("cannot press Return in the port chooser");
     // The progress window ("Info") stays up while the editor connects.
     const QByteArray progress = desktop.waitForWindow(editor.processId(), QStringLiteral("Info"));
     if (progress.isEmpty())

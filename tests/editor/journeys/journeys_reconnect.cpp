@@ -170,7 +170,9 @@ void TestReconnectJourneys::connectsAtOnceAfterAnUnnoticedLoss()
     QVERIFY2(j.relaunchModule(&error), qPrintable(error));
     error = j.connectFromTheFileMenu();
     QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral("\nports: ") + jackPorts()));
-    qInfo("connected %lld ms after the loss%s", clock.elapsed(),
+    const qint64 took = clock.elapsed();
+    j.waitForEditorLine(QStringLiteral("\n-- no such line --"), 1000);
+    qInfo("connected %lld ms after the loss%s", took,
           j.editorLog.indexOf(QStringLiteral("waiting for the ports chosen"), logMark) >= 0
               ? " (the editor waited for the ports)"
               : "");
