@@ -2,11 +2,12 @@
 // client time-out: a killed client and its ports stay on the server for
 // about ten seconds (twenty time-outs of 500 ms), and meanwhile the server
 // takes no new client. The module program is killed while Programs > Save
-// Programs writes into its flash; the editor tells the loss; the program
-// starts again and File > Connect, chosen at once, reaches it; Save Programs
-// then stores the window's bank and catalogue in the module's flash byte for
-// byte. With no port of the module listed, File > Connect says so in a box
-// and does nothing else.
+// Programs writes into its flash, and the editor tells the loss; or it is
+// killed while the window waits on nothing, unnoticed. Either way the
+// program starts again and File > Connect, chosen at once, reaches it; Save
+// Programs then stores the window's bank and catalogue in the module's flash
+// byte for byte. With no port of the module listed, File > Connect says so
+// in a box and does nothing else.
 //
 // With ZOR_JOURNEY_SHOTS naming a folder, the screen with the box about the
 // missing ports is saved there ("no-port.png"), for a person to look at.
@@ -15,7 +16,6 @@
 
 #include <QElapsedTimer>
 
-#include "bankimages.h"
 #include "journeyharness.h"
 
 namespace {
