@@ -19,14 +19,39 @@ namespace {
 // Steps of the connection sequence, for the progress.
 constexpr int ConnectionSteps = 6;
 
+// The ports a user can choose from, input and output. The editor's own ports
+// are listed while the link is open; choosing one would connect the editor
+// to itself.
+QPair<QStringList, QStringList> offeredPorts()
+{
+    return {MidiPorts::withoutEditorPorts(gMidiUtils->midiIn.getPortNames()),
+            MidiPorts::withoutEditorPorts(gMidiUtils->midiOut.getPortNames())};
+}
+
+// After the chooser, the link time between two looks for the ports chosen,
+// and how many looks at most (see connectToModule()).
+constexpr int PortsBackLookMs = 500;
+constexpr int PortsBackLooks = 10;
+
+bool bothListed(const QPair<QString, QString> &ports)
+{
+    return gMidiUtils->midiIn.getPortNames().contains(ports.first)
+           && gMidiUtils->midiOut.getPortNames().contains(ports.second);
+}
+
+// Names for the log: quoted, or "none".
+QString listed(const QStringList &names)
+{
+    if (names.isEmpty())
+        return QStringLiteral("none");
+    return QLatin1Char('"') + names.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+}
+
 } // namespace
 
 QPair<QString, QString> ZorForm::chooseMidiPorts()
 {
-    // The editor's own ports are listed while the link is open; choosing one
-    // would connect the editor to itself.
-    const QStringList inputs = MidiPorts::withoutEditorPorts(gMidiUtils->midiIn.getPortNames());
-    const QStringList outputs = MidiPorts::withoutEditorPorts(gMidiUtils->midiOut.getPortNames());
+    const auto [inputs, outputs] = offeredPorts();
 
     // Only a name stored earlier, exactly as stored, is preselected.
     const int outputIndex = ZorSettings::hasMidiOutPort() ? outputs.indexOf(ZorSettings::midiOutPort()) : -1;
@@ -108,11 +133,53 @@ void ZorForm::connectToModule(QString midiInPort, QString midiOutPort, bool info
 
 void ZorForm::connectToModule()
 {
+    // The module has a port in each direction. Without a port to choose in
+    // one of them (the module not plugged in, its MIDI system not running)
+    // the chooser would offer an empty list and its OK could do nothing.
+    const auto [inputs, outputs] = offeredPorts();
+    if (inputs.isEmpty() || outputs.isEmpty()) {
+        const QString found = QStringLiteral("No MIDI port of the module was found");
+        qDebug().noquote() << "File > Connect:" << found << "(inputs listed:" << listed(inputs) + QLatin1Char(';')
+                           << "outputs listed:" << listed(outputs) + QLatin1Char(')');
+        prompts().warning(this, QStringLiteral("Warning"),
+                          found + QStringLiteral("\nPlug the module in or start its MIDI system,\n"
+                                                 "then choose File > Connect again."));
+        return;
+    }
+
     const QPair<QString, QString> ports = chooseMidiPorts();
     if (ports.first.isEmpty() || ports.second.isEmpty())
         return;
 
     showProgressDialog();
+    {
+        BusyGuard busy(this);
+        // A module that went away and came straight back (its program
+        // started again) is listed under the same names, but not all the
+        // while: a JACK server that runs synchronously keeps a program that
+        // ended without closing, ports and all, until it has given up on it
+        // (some ten seconds), and takes no new client meanwhile. Closing the
+        // link's ports waits for that; then the old ports are gone and the
+        // new ones come a moment later. So the ports chosen are looked for
+        // once the link is closed, for a few seconds at most.
+        gMidiUtils->closePorts();
+        if (!bothListed(ports)) {
+            qDebug().noquote() << "File > Connect: waiting for the ports chosen to be listed again:"
+                               << listed({ports.first, ports.second});
+            message(QStringLiteral("Waiting for the ports of the module ..."));
+            for (int look = 0; look < PortsBackLooks && !bothListed(ports); ++look)
+                gMidiUtils->delay(PortsBackLookMs);
+        }
+        if (!bothListed(ports)) {
+            qDebug().noquote() << "File > Connect: the ports chosen are not listed any more";
+            prompts().warning(this, QStringLiteral("Warning"),
+                              QStringLiteral("Cannot connect to Module\nThe ports chosen are no longer listed: "
+                                             "the module went away or is starting again.\n"
+                                             "When it is ready, choose File > Connect again."));
+            closeProgressDialog();
+            return;
+        }
+    }
     connectToModule(ports.first, ports.second, true);
     closeProgressDialog();
 }

@@ -50,6 +50,13 @@ QList<int> distinctRuns(const QList<int> &codes)
     return out;
 }
 
+const QString NoPortText = QStringLiteral("No MIDI port of the module was found\nPlug the module in or start its "
+                                          "MIDI system,\nthen choose File > Connect again.");
+
+const QString PortsGoneText = QStringLiteral("Cannot connect to Module\nThe ports chosen are no longer listed: the "
+                                             "module went away or is starting again.\nWhen it is ready, choose File > "
+                                             "Connect again.");
+
 const QStringList StepTexts = {
     "Connecting to module ...",
     "Loading programs & Wavetable from Flash ...",
@@ -88,6 +95,11 @@ private slots:
     void connectActionCancelled_data();
     void connectActionCancelled();
     void connectActionRunsWithBoxesAndProgress();
+    void connectActionWithoutPortsSaysSo_data();
+    void connectActionWithoutPortsSaysSo();
+    void connectActionWaitsForThePortsChosen_data();
+    void connectActionWaitsForThePortsChosen();
+    void connectActionGivesUpOnPortsThatStayAway();
 
     void identifySucceeds();
     void identifyFails();
@@ -551,6 +563,166 @@ void TestZorFormConnection::connectActionRunsWithBoxesAndProgress()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(r->window().findChildren<QProgressDialog *>().isEmpty());
     QVERIFY(r->window().isEnabled());
+}
+
+// With no port to choose in one direction or both, File > Connect says so in
+// one box and does nothing else: no chooser, no progress, nothing sent.
+void TestZorFormConnection::connectActionWithoutPortsSaysSo_data()
+{
+    QTest::addColumn<QString>("listing");
+    QTest::addColumn<QString>("logged");
+
+    const QString none = QStringLiteral("none");
+    const QString in = '"' + ModuleRig::InPort + '"';
+    const QString out = '"' + ModuleRig::OutPort + '"';
+    QTest::newRow("no port at all") << "" << none + "|" + none;
+    QTest::newRow("MIDI system down") << "down" << none + "|" + none;
+    QTest::newRow("the editor's own ports only") << "own" << none + "|" + none;
+    QTest::newRow("no input") << "out" << none + "|" + out;
+    QTest::newRow("no output") << "in" << in + "|" + none;
+    QTest::newRow("another device's input only") << "synth" << "\"Synth:out\"|" + none;
+}
+
+void TestZorFormConnection::connectActionWithoutPortsSaysSo()
+{
+    QFETCH(QString, listing);
+    QFETCH(QString, logged);
+
+    prepareModule();
+    TestMidiBackend &backend = r->rig.rig.backend();
+    if (listing == QLatin1String("down")) {
+        backend.setServiceAlive(false);
+    } else {
+        if (listing != QLatin1String("in"))
+            backend.removeInputPort(ModuleRig::InPort);
+        if (listing != QLatin1String("out"))
+            backend.removeOutputPort(ModuleRig::OutPort);
+    }
+    if (listing == QLatin1String("own")) {
+        backend.addInputPort(QStringLiteral("RtMidi Output Client:RtMidi Output"));
+        backend.addOutputPort(QStringLiteral("RtMidi Input Client:RtMidi Input"));
+    } else if (listing == QLatin1String("synth")) {
+        backend.addInputPort(QStringLiteral("Synth:out"));
+    }
+    backend.clearSent();
+    r->module().clearLog();
+    const bool connectedBefore = r->link().isConnected();
+    // Ports that exist would be chosen; none must be asked for.
+    r->prompts.pairAnswers.enqueue({ModuleRig::InPort, ModuleRig::OutPort});
+    const QStringList lists = logged.split('|');
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("File > Connect: No MIDI port of the module was found "
+                                                               "(inputs listed: %1; outputs listed: %2)")
+                                                    .arg(lists[0], lists[1])));
+
+    r->form().actionConnect->trigger();
+
+    QCOMPARE(r->prompts.summary(), QStringList{"warning|Warning|" + NoPortText});
+    QCOMPARE(r->prompts.shown.first().parent, &r->window());
+    QVERIFY(r->window().findChildren<QProgressDialog *>().isEmpty());
+    QVERIFY(backend.sentMessages().isEmpty());
+    QVERIFY(r->module().commands().isEmpty());
+    QCOMPARE(r->link().isConnected(), connectedBefore);
+    QVERIFY(r->window().isEnabled());
+    QCOMPARE(int(gCurrentProgramIdx), 5);
+}
+
+// The ports chosen go away once the chooser is closed (a module program that
+// ended is dropped by JACK while the link closes its ports) and come back
+// under the same names (the program started again): File > Connect looks for
+// them every half second and connects once they are there.
+void TestZorFormConnection::connectActionWaitsForThePortsChosen_data()
+{
+    QTest::addColumn<bool>("inputGoes");
+    QTest::addColumn<int>("backAtLook"); // the ports come back as this look begins
+
+    QTest::newRow("both ports, back at the third look") << true << 3;
+    QTest::newRow("the output port, back at the first look") << false << 1;
+    QTest::newRow("both ports, back at the last look") << true << 10;
+}
+
+void TestZorFormConnection::connectActionWaitsForThePortsChosen()
+{
+    QFETCH(bool, inputGoes);
+    QFETCH(int, backAtLook);
+
+    prepareModule();
+    TestMidiBackend &backend = r->rig.rig.backend();
+    r->prompts.pairAnswers.enqueue({ModuleRig::InPort, ModuleRig::OutPort});
+    r->prompts.onShown = [&](const ScriptedPrompts::Shown &shown) {
+        if (shown.kind != ScriptedPrompts::ChoosePair)
+            return;
+        if (inputGoes)
+            backend.removeInputPort(ModuleRig::InPort);
+        backend.removeOutputPort(ModuleRig::OutPort);
+    };
+    int looks = 0;
+    r->rig.time.onRequest = [&](const ScopedLinkTime::Request &request) {
+        if (request.use != LinkClock::Pause || request.ms != 500 || ++looks != backAtLook)
+            return;
+        if (inputGoes)
+            backend.addInputPort(ModuleRig::InPort);
+        backend.addOutputPort(ModuleRig::OutPort);
+    };
+    r->module().clearLog();
+    r->rig.time.clear();
+    QSignalSpy texts(&r->window(), &ZorForm::infoMessage);
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("File > Connect: waiting for the ports chosen to be listed again: \""
+                                                + ModuleRig::InPort + "\", \"" + ModuleRig::OutPort + '"'));
+
+    r->form().actionConnect->trigger();
+
+    QCOMPARE(r->prompts.summary(), QStringList({"pair|Choose Midi Device|Input Port:|Output Port:",
+                                                "information|Info|Connection succesful"}));
+    // Half a second between two looks, no more looks than needed.
+    QCOMPARE(r->rig.time.pauses().mid(0, looks), QList<int>(backAtLook, 500));
+    QCOMPARE(looks, backAtLook);
+    QVERIFY(texts.contains(QVariantList{QStringLiteral("Waiting for the ports of the module ...")}));
+    QCOMPARE(stepTextsSeen(texts), StepTexts);
+    // The whole connection, once.
+    QCOMPARE(r->module().commands(ComIdentify).size(), 1);
+    QCOMPARE(r->module().commands(ComGetSerialNum).size(), 1);
+    QVERIFY(r->link().isConnected());
+    QCOMPARE(int(gCurrentProgramIdx), 17);
+    QVERIFY(r->window().isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(r->window().findChildren<QProgressDialog *>().isEmpty());
+}
+
+// Ports chosen that stay away: after five seconds of looks a box says why
+// and what to do; nothing is sent.
+void TestZorFormConnection::connectActionGivesUpOnPortsThatStayAway()
+{
+    prepareModule();
+    TestMidiBackend &backend = r->rig.rig.backend();
+    r->prompts.pairAnswers.enqueue({ModuleRig::InPort, ModuleRig::OutPort});
+    QList<bool> enabledWhenWarned;
+    int dialogsWhenWarned = -1;
+    r->prompts.onShown = [&](const ScriptedPrompts::Shown &shown) {
+        if (shown.kind == ScriptedPrompts::ChoosePair)
+            backend.removeOutputPort(ModuleRig::OutPort);
+        if (shown.kind == ScriptedPrompts::Warning) {
+            enabledWhenWarned << r->window().isEnabled();
+            dialogsWhenWarned = int(r->window().findChildren<QProgressDialog *>().size());
+        }
+    };
+    r->module().clearLog();
+    r->rig.time.clear();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^File > Connect: waiting for the ports chosen"));
+    QTest::ignoreMessage(QtDebugMsg, "File > Connect: the ports chosen are not listed any more");
+
+    r->form().actionConnect->trigger();
+
+    QCOMPARE(r->prompts.summary(),
+             QStringList({"pair|Choose Midi Device|Input Port:|Output Port:", "warning|Warning|" + PortsGoneText}));
+    QCOMPARE(enabledWhenWarned, QList<bool>{false});
+    QCOMPARE(dialogsWhenWarned, 1);
+    QCOMPARE(r->rig.time.pauses(), QList<int>(10, 500));
+    QVERIFY(r->module().commands().isEmpty());
+    QVERIFY(!r->link().isConnected());
+    QVERIFY(r->window().isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(r->window().findChildren<QProgressDialog *>().isEmpty());
+    QCOMPARE(int(gCurrentProgramIdx), 5);
 }
 
 void TestZorFormConnection::identifySucceeds()

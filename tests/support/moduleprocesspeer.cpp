@@ -10,14 +10,21 @@ ModuleProcessPeer::~ModuleProcessPeer()
 
 bool ModuleProcessPeer::start(const QString &program, const QStringList &arguments, QString *error)
 {
+    if (!launch(program, arguments, error))
+        return false;
+    if (waitForLine("ready").isEmpty()) {
+        *error = QStringLiteral("the simulated module is not ready: ") + pending();
+        return false;
+    }
+    return true;
+}
+
+bool ModuleProcessPeer::launch(const QString &program, const QStringList &arguments, QString *error)
+{
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(5000)) {
         *error = QStringLiteral("the simulated module does not start: ") + m_process.errorString();
-        return false;
-    }
-    if (waitForLine("ready").isEmpty()) {
-        *error = QStringLiteral("the simulated module is not ready: ") + pending();
         return false;
     }
     return true;
@@ -40,6 +47,17 @@ void ModuleProcessPeer::kill()
         return;
     m_process.kill();
     m_process.waitForFinished(5000);
+}
+
+bool ModuleProcessPeer::quit(int ms)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return false;
+    request("quit");
+    if (m_process.waitForFinished(ms))
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    kill();
+    return false;
 }
 
 void ModuleProcessPeer::readLines()

@@ -17,11 +17,18 @@ public:
     // Starts the program with the arguments; true once it printed its ready
     // line. On failure `error` says which step failed.
     bool start(const QString &program, const QStringList &arguments, QString *error);
+    // Starts the program without waiting for its ready line (see
+    // waitForLine).
+    bool launch(const QString &program, const QStringList &arguments, QString *error);
     // Ends the program: asked first, then killed.
     void stop();
     // Ends the program at once (SIGKILL), as a crash would: it closes
     // nothing itself.
     void kill();
+    // Asks the program to quit ("quit"): it closes its ports and ends, as a
+    // module switched off in good order. True once it ended so within `ms`;
+    // else it is killed.
+    bool quit(int ms = 15000);
 
     // Waits until the program has printed a line that starts with `prefix`
     // and takes it; an empty text after `ms` or when the program ended.

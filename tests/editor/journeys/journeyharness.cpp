@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTest>
+#include <QtEndian>
 
 #include "bankimages.h"
 #include "processoutput.h"
@@ -41,6 +42,56 @@ QProcessEnvironment onDisplay(const QString &display)
 }
 
 } // namespace
+
+// --- the module's memories and log -------------------------------------------
+
+namespace {
+
+constexpr int PacketSize = 512;
+constexpr int ProgramAreaSize = BankImages::BankSize + BankImages::CatalogueSize;
+
+} // namespace
+
+QByteArray ModuleMemories::flashBank() const
+{
+    return flash.left(BankImages::BankSize);
+}
+
+bool ModuleMemories::complete() const
+{
+    return flash.size() == ProgramAreaSize && ram.size() == BankImages::BankSize;
+}
+
+QByteArray le32Hex(quint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    return QByteArray(bytes, 4).toHex();
+}
+
+QList<QByteArray> storeFrames(const QByteArray &image)
+{
+    QList<QByteArray> frames = {"command 5 2 0501"};
+    for (int offset = 0; offset < ProgramAreaSize; offset += PacketSize) {
+        frames.append("command 3 " + QByteArray::number(PacketSize) + " " + image.mid(offset, 64).toHex());
+        frames.append("command 6 8 05010002" + le32Hex(quint32(offset)));
+    }
+    frames.append("command 25 0 ");
+    return frames;
+}
+
+QString firstDifference(const QList<QByteArray> &actual, const QList<QByteArray> &expected)
+{
+    for (int i = 0; i < qMax(actual.size(), expected.size()); ++i) {
+        if (actual.value(i) != expected.value(i))
+            return QStringLiteral("frame %1 of %2 (expected %3): %4 instead of %5")
+                .arg(i)
+                .arg(actual.size())
+                .arg(expected.size())
+                .arg(QString::fromLatin1(actual.value(i, "(none)")), QString::fromLatin1(expected.value(i, "(none)")));
+    }
+    return QString();
+}
 
 // --- Desktop ---------------------------------------------------------------
 
@@ -267,6 +318,12 @@ bool JourneyEditor::restartModule(QString *error)
     return module.start(QStringLiteral(SIMULATED_MODULE_PATH), moduleArguments, error);
 }
 
+bool JourneyEditor::relaunchModule(QString *error)
+{
+    module.stop();
+    return module.launch(QStringLiteral(SIMULATED_MODULE_PATH), moduleArguments, error);
+}
+
 bool JourneyEditor::waitForEditorLine(const QString &text, int ms)
 {
     return waitForOutput(editor, editorLog, text, ms);
@@ -365,8 +422,13 @@ QString JourneyEditor::connectFromTheFileMenu()
     // The port chooser comes up with the ports of the last connection
     // chosen; Return takes them.
     const QByteArray chooser = desktop.waitForWindow(editor.processId(), QStringLiteral("Choose Midi Device"));
-    if (chooser.isEmpty() || !desktop.key(chooser, QStringLiteral("Return")))
-        return QStringLiteral("no port chooser");
+    if (chooser.isEmpty()) {
+        waitForEditorLine(QStringLiteral("\n-- no such line --"), 1000);
+        return QStringLiteral("no port chooser; windows: ") + desktop.names(waitForPopups(0))
+               + QStringLiteral("\neditor: ") + editorLog.right(3000);
+    }
+    if (!desktop.key(chooser, QStringLiteral("Return")))
+        return QStringLiteral("cannot press Return in the port chooser");
     // The progress window ("Info") stays up while the editor connects.
     const QByteArray progress = desktop.waitForWindow(editor.processId(), QStringLiteral("Info"));
     if (progress.isEmpty())
@@ -480,6 +542,46 @@ QString JourneyEditor::clipboard()
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
         return QString();
     return QString::fromUtf8(probe.readAllStandardOutput());
+}
+
+bool JourneyEditor::screenshot(const QString &path)
+{
+    QProcess probe;
+    QTemporaryDir config;
+    QProcessEnvironment env = onDisplay(x.display);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    probe.setProcessEnvironment(env);
+    probe.start(program.filePath(QStringLiteral("zor_editor_probe")), {QStringLiteral("screen"), path});
+    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+ModuleMemories JourneyEditor::dumpMemories()
+{
+    const QString path = files.filePath(QStringLiteral("dump.bin"));
+    QFile::remove(path);
+    module.request("dump-programs " + path.toLocal8Bit());
+    if (module.waitForLine("dumped", 30000).isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The dump is the program area followed by the working bank.
+    const QByteArray all = file.read(ProgramAreaSize + BankImages::BankSize + 1);
+    if (all.size() != ProgramAreaSize + BankImages::BankSize)
+        return {};
+    return {all.left(ProgramAreaSize), all.mid(ProgramAreaSize)};
+}
+
+QList<QByteArray> JourneyEditor::moduleCommands(int count, int ms)
+{
+    QList<QByteArray> out;
+    QDeadlineTimer deadline(ms);
+    while (out.size() < count && !deadline.hasExpired()) {
+        out += module.takeLines("command ");
+        if (out.size() < count)
+            QTest::qWait(20);
+    }
+    return out;
 }
 
 bool JourneyEditor::answerFileDialog(const QString &title, const QString &path, int ms)

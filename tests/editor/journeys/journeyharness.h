@@ -11,6 +11,7 @@
 // user copy, the files it writes).
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QHash>
 #include <QList>
 #include <QPoint>
@@ -26,6 +27,26 @@
 #include "moduleprocesspeer.h"
 #include "privatesettings.h"
 #include "virtualdisplay.h"
+
+// The module's memories as its dump gives them ("dump-programs").
+struct ModuleMemories
+{
+    QByteArray flash;  // the program area: bank and catalogue
+    QByteArray ram;    // the working bank
+    QByteArray flashBank() const;
+    // Both read, at their sizes.
+    bool complete() const;
+};
+
+// A 32-bit number as the module's log shows it: four bytes, least
+// significant first, in hex.
+QByteArray le32Hex(quint32 value);
+// The module's log of a store of `image` (bank and catalogue) into the
+// program area, in packets of 512 bytes: the sector erased, then each packet
+// copied and written at its offset, then the flash copied into the RAM.
+QList<QByteArray> storeFrames(const QByteArray &image);
+// Where two logs part; empty when they are equal.
+QString firstDifference(const QList<QByteArray> &actual, const QList<QByteArray> &expected);
 
 // The window system as a user reaches it, through xdotool on one display.
 class Desktop
@@ -88,6 +109,8 @@ public:
     // Starts the module program again (after it ended or was killed) with
     // the arguments of start(); true once it is ready.
     bool restartModule(QString *error);
+    // The same without waiting for it to be ready (module.waitForLine).
+    bool relaunchModule(QString *error);
     // The JACK server of the journey, to stop and start it again.
     JackServer &jackServer() { return *server; }
 
@@ -140,6 +163,16 @@ public:
     // The text on the display's clipboard (what a user pasted from it, e.g.
     // after Ctrl+A Ctrl+C in a text field).
     QString clipboard();
+    // Saves what the display shows as a PNG file at `path`, for a person to
+    // look at; false when that failed.
+    bool screenshot(const QString &path);
+
+    // The module's memories, from its own dump; empty (not complete) when
+    // the module wrote none.
+    ModuleMemories dumpMemories();
+    // The module's log of commands until there are `count` of them; fewer
+    // when the time is up.
+    QList<QByteArray> moduleCommands(int count, int ms = 90000);
 
     // Answers a file dialog titled `title` with the whole path `path`:
     // types it into the dialog's name field and presses Return. False after

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
 #include "bankimages.h"
 #include "journeyharness.h"
@@ -29,44 +28,15 @@ constexpr int PartOneVolume = 31;
 
 const QString Menu = QStringLiteral("menuPrograms");
 
-// The module's memories as its dump gives them.
-struct Memories {
-    QByteArray flash;  // the program area: bank and catalogue
-    QByteArray ram;    // the working bank
-    QByteArray flashBank() const { return flash.left(BankSize); }
-    bool complete() const { return flash.size() == ProgramAreaSize && ram.size() == BankSize; }
-};
-
-QByteArray le32(quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    return QByteArray(bytes, 4).toHex();
-}
-
-// The module's log of a store of `image` (bank and catalogue) into the
-// program area: the sector erased, then each packet copied and written at
-// its offset, then the flash copied into the RAM.
-QList<QByteArray> storeFrames(const QByteArray &image)
-{
-    QList<QByteArray> frames = {"command 5 2 0501"};
-    for (int offset = 0; offset < ProgramAreaSize; offset += PacketSize) {
-        frames.append("command 3 " + QByteArray::number(PacketSize) + " " + image.mid(offset, 64).toHex());
-        frames.append("command 6 8 05010002" + le32(quint32(offset)));
-    }
-    frames.append("command 25 0 ");
-    return frames;
-}
-
 // The module's log of the window reading the program area packet by packet,
 // then the working bank from the RAM.
 QList<QByteArray> readBackFrames()
 {
     QList<QByteArray> frames;
     for (int offset = 0; offset < ProgramAreaSize; offset += PacketSize)
-        frames.append("command 1e 8 " + le32(ProgramAreaAddress + quint32(offset)) + le32(PacketSize));
+        frames.append("command 1e 8 " + le32Hex(ProgramAreaAddress + quint32(offset)) + le32Hex(PacketSize));
     for (int offset = 0; offset < BankSize; offset += PacketSize)
-        frames.append("command 26 8 " + le32(quint32(offset)) + le32(PacketSize));
+        frames.append("command 26 8 " + le32Hex(quint32(offset)) + le32Hex(PacketSize));
     return frames;
 }
 
@@ -75,20 +45,6 @@ QByteArray programSent(int program)
 {
     const QByteArray n = QByteArray::number(program, 16).rightJustified(2, '0');
     return "command 21 3 14" + n + n;
-}
-
-// Where two logs part, empty when they are equal.
-QString firstDifference(const QList<QByteArray> &actual, const QList<QByteArray> &expected)
-{
-    for (int i = 0; i < qMax(actual.size(), expected.size()); ++i) {
-        if (actual.value(i) != expected.value(i))
-            return QStringLiteral("frame %1 of %2 (expected %3): %4 instead of %5")
-                .arg(i)
-                .arg(actual.size())
-                .arg(expected.size())
-                .arg(QString::fromLatin1(actual.value(i, "(none)")), QString::fromLatin1(expected.value(i, "(none)")));
-    }
-    return QString();
 }
 
 QByteArray readFile(const QString &path)
@@ -131,14 +87,9 @@ private:
     QString shownName(const QString &expected);
     // Replaces the text of the program name field by typing `text`.
     bool typeName(const QString &text);
-    // The module's memories, from its own dump.
-    Memories dump();
     // The start of a journey: the module's log so far set aside, its
     // memories; nothing when the editor has no main window.
-    Memories begin();
-    // The module's log of commands until there are `count` of them (or the
-    // time is up).
-    QList<QByteArray> commands(int count, int ms = 90000);
+    ModuleMemories begin();
     // Nothing more reached the module, and the window has no popup left.
     void checkQuietAndClosed();
 
@@ -238,37 +189,12 @@ bool TestBankJourneys::typeName(const QString &text)
     return false;
 }
 
-Memories TestBankJourneys::dump()
-{
-    const QString path = j.files.filePath(QStringLiteral("dump.bin"));
-    QFile::remove(path);
-    j.module.request("dump-programs " + path.toLocal8Bit());
-    if (j.module.waitForLine("dumped", 30000).isEmpty())
-        return {};
-    const QByteArray all = readFile(path);
-    if (all.size() != ProgramAreaSize + BankSize)
-        return {};
-    return {all.left(ProgramAreaSize), all.mid(ProgramAreaSize)};
-}
-
-Memories TestBankJourneys::begin()
+ModuleMemories TestBankJourneys::begin()
 {
     if (j.mainWindow.isEmpty())
         return {};
     j.module.takeLines("");
-    return dump();
-}
-
-QList<QByteArray> TestBankJourneys::commands(int count, int ms)
-{
-    QList<QByteArray> out;
-    QDeadlineTimer deadline(ms);
-    while (out.size() < count && !deadline.hasExpired()) {
-        out += j.module.takeLines("command ");
-        if (out.size() < count)
-            QTest::qWait(20);
-    }
-    return out;
+    return j.dumpMemories();
 }
 
 void TestBankJourneys::checkQuietAndClosed()
@@ -296,7 +222,7 @@ void TestBankJourneys::savesTheModulesBankToDisk()
 
     // The file is the bank as the module holds it, byte for byte (header
     // and checksum included), in its RAM and in its flash.
-    const Memories module = dump();
+    const ModuleMemories module = j.dumpMemories();
     QCOMPARE(module.ram.size(), BankSize);
     QVERIFY(saved == moduleBank);
     QVERIFY(saved == module.ram);
@@ -310,7 +236,7 @@ void TestBankJourneys::savesTheModulesBankToDisk()
 
 void TestBankJourneys::loadsABankFileIntoTheModule()
 {
-    const Memories before = begin();
+    const ModuleMemories before = begin();
     QVERIFY2(before.complete(), "no main window, or no dump of the module's memories");
     const QByteArray disk = bank("X", 3);
     QVERIFY(disk != before.ram);
@@ -332,7 +258,7 @@ void TestBankJourneys::loadsABankFileIntoTheModule()
     // copied into the RAM, the current program made current again.
     QList<QByteArray> expected = storeFrames(disk + catalogue);
     expected.append(programSent(CurrentProgram));
-    const QList<QByteArray> frames = commands(expected.size());
+    const QList<QByteArray> frames = j.moduleCommands(expected.size());
     const QString difference = firstDifference(frames, expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
@@ -342,7 +268,7 @@ void TestBankJourneys::loadsABankFileIntoTheModule()
 
     // The module holds the file's bank, in its flash and its RAM, byte for
     // byte, and the window's catalogue.
-    const Memories after = dump();
+    const ModuleMemories after = j.dumpMemories();
     QVERIFY(after.flashBank() == disk);
     QVERIFY(after.ram == disk);
     QVERIFY(after.flash.mid(BankSize) == catalogue);
@@ -359,7 +285,7 @@ void TestBankJourneys::loadsABankFileIntoTheModule()
 
 void TestBankJourneys::storesAnEditIntoTheModuleAndReadsItBack()
 {
-    const Memories before = begin();
+    const ModuleMemories before = begin();
     QVERIFY2(before.complete(), "no main window, or no dump of the module's memories");
     const int program = CurrentProgram * ProgramSize;
 
@@ -391,11 +317,11 @@ void TestBankJourneys::storesAnEditIntoTheModuleAndReadsItBack()
     // then copied into the RAM; the module plays on.
     QString error;
     QVERIFY2(j.chooseMenu(Menu, QStringLiteral("actionSaveProgramsToModule"), &error), qPrintable(error));
-    const QList<QByteArray> stored = commands(storeFrames(before.flash).size());
+    const QList<QByteArray> stored = j.moduleCommands(storeFrames(before.flash).size());
     QVERIFY2(j.acceptBox(QStringLiteral("Info")), qPrintable(j.desktop.names(j.waitForPopups(0))));
     QVERIFY2(j.waitForNoPopups(), qPrintable(j.desktop.names(j.waitForPopups(0))));
 
-    const Memories after = dump();
+    const ModuleMemories after = j.dumpMemories();
     QVERIFY(body(after.flashBank()) == body(edited));
     QVERIFY(headerAndChecksumValid(after.flashBank()));
     QVERIFY(after.flash.mid(BankSize) == emptyCatalogue());
@@ -417,7 +343,7 @@ void TestBankJourneys::storesAnEditIntoTheModuleAndReadsItBack()
     // box says "Programs loaded".
     QVERIFY2(j.chooseMenu(Menu, QStringLiteral("actionLoadProgramsFromModule"), &error), qPrintable(error));
     const QList<QByteArray> expected = readBackFrames();
-    const QList<QByteArray> frames = commands(expected.size());
+    const QList<QByteArray> frames = j.moduleCommands(expected.size());
     const QString readDifference = firstDifference(frames, expected);
     QVERIFY2(readDifference.isEmpty(), qPrintable(readDifference));
     QVERIFY2(j.acceptBox(QStringLiteral("Info")), qPrintable(j.desktop.names(j.waitForPopups(0))));
@@ -427,7 +353,7 @@ void TestBankJourneys::storesAnEditIntoTheModuleAndReadsItBack()
     // bank it saves is the module's, byte for byte.
     QCOMPARE(shownName(QStringLiteral("Journey edit")), QStringLiteral("Journey edit"));
     const QByteArray readBack = saveToDisk(j.files.filePath(QStringLiteral("read-back.pre")));
-    const Memories last = dump();
+    const ModuleMemories last = j.dumpMemories();
     QVERIFY(last.flash == after.flash);
     QVERIFY(last.ram == after.ram);
     QVERIFY(readBack == last.ram);
@@ -437,7 +363,7 @@ void TestBankJourneys::storesAnEditIntoTheModuleAndReadsItBack()
 
 void TestBankJourneys::leavesAllAsItWasForAFileOfAnotherSize()
 {
-    const Memories before = begin();
+    const ModuleMemories before = begin();
     QVERIFY2(before.complete(), "no main window, or no dump of the module's memories");
     const QString shown = QString::fromLatin1(programName(before.ram, CurrentProgram));
     QCOMPARE(shownName(shown), shown);
@@ -455,7 +381,7 @@ void TestBankJourneys::leavesAllAsItWasForAFileOfAnotherSize()
     // The module heard nothing and holds what it held; the window shows the
     // same program and saves the same bank.
     QVERIFY2(j.module.takeLines("command ").isEmpty(), qPrintable(j.module.pending()));
-    const Memories after = dump();
+    const ModuleMemories after = j.dumpMemories();
     QVERIFY(after.flash == before.flash);
     QVERIFY(after.ram == before.ram);
     QCOMPARE(shownName(shown), shown);

@@ -23,6 +23,8 @@
 //       section of its column n (the rows begin below it).
 //   zor_editor_probe clipboard
 //       Prints the text on the clipboard of the display.
+//   zor_editor_probe screen <png>
+//       Saves what the display shows, the whole screen, as <png>.
 //   zor_editor_probe startup [--module] [--splash-shot <png>] [--window-shot <png>]
 //       Runs the editor's start-up with scripted prompts that answer the exit
 //       question with Yes, prints "probe: ..." lines through the debug log
@@ -41,6 +43,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QPixmap>
 #include <QSplashScreen>
@@ -247,6 +250,11 @@ int main(int argc, char *argv[])
         std::printf("%s", QApplication::clipboard()->text().toUtf8().constData());
         return 0;
     }
-    std::fprintf(stderr, "usage: %s window | places <width> <height> [page] | clipboard | startup [--module] [--splash-shot png] [--window-shot png]\n", argv[0]);
+    if (mode == "screen" && argc > 2) {
+        QApplication app(argc, argv);
+        QScreen *screen = QGuiApplication::primaryScreen();
+        return screen && screen->grabWindow(0).save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: %s window | places <width> <height> [page] | clipboard | screen <png> | startup [--module] [--splash-shot png] [--window-shot png]\n", argv[0]);
     return 2;
 }
