@@ -186,9 +186,15 @@ void ZorForm::connectToModule()
 
 void ZorForm::identify()
 {
+    const ModuleLoss::Command running(*gMidiUtils, QStringLiteral("File > Identify"));
+    const int lossesBefore = gMidiUtils->losses();
     BusyGuard busy(this);
     if (gMidiUtils->identify())
         about();
+    else if (gMidiUtils->losses() > lossesBefore)
+        // The module went away during the wait: that is what the user is
+        // told, once, instead of a failed identification.
+        prompts().warning(this, QStringLiteral("Warning"), ModuleLoss::textFor(*gMidiUtils, QString()));
     else
         prompts().critical(this, QStringLiteral("Info"), QStringLiteral("Identify failed."));
 }

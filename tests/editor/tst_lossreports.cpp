@@ -282,6 +282,9 @@ void TestLossReports::boxNamesWhatDidNotFinish_data()
                               "The module may have stopped loading the file: its samples may be erased or only partly "
                               "written.\n"
                            + again("Setup > Update Pcm (USB)")};
+    QTest::newRow("File > Identify")
+        << "identify" << int(ComIdentify) << 1
+        << QStringList{Head + "File > Identify did not finish.\n" + again("File > Identify")};
     QTest::newRow("Tools > Read Serial")
         << "serial" << int(ComGetSerialNum) << 1
         << QStringList{Head + "Tools > Read Serial did not finish.\n" + again("Tools > Read Serial")};
@@ -329,6 +332,8 @@ void TestLossReports::boxNamesWhatDidNotFinish()
             f->form().actionUpdateParameters->trigger();
         else
             f->form().actionUpdatePcm->trigger();
+    } else if (command == QLatin1String("identify")) {
+        f->form().actionIdentify->trigger();
     } else if (command == QLatin1String("serial")) {
         f->form().actionReadSerial->trigger();
     } else if (command == QLatin1String("add")) {
