@@ -422,17 +422,20 @@ QString JourneyEditor::connectFromTheFileMenu()
     // The port chooser comes up with the ports of the last connection
     // chosen; Return takes them.
     const QByteArray chooser = desktop.waitForWindow(editor.processId(), QStringLiteral("Choose Midi Device"));
-    if (chooser.isEmpty()) {
+    // For a failure: the windows up and what the editor logged last.
+    const auto whatIsUp = [this] {
         waitForEditorLine(QStringLiteral("\n-- no such line --"), 1000);
-        return QStringLiteral("no port chooser; windows: ") + desktop.names(waitForPopups(0))
-               + QStringLiteral("\neditor: ") + editorLog.right(3000);
-    }
+        return QStringLiteral("; windows: ") + desktop.names(waitForPopups(0)) + QStringLiteral("\neditor: ")
+               + editorLog.right(3000);
+    };
+    if (chooser.isEmpty())
+        return QStringLiteral("no port chooser") + whatIsUp();
     if (!desktop.key(chooser, QStringLiteral("Return")))
         return QStringLiteral("cannot press Return in the port chooser");
     // The progress window ("Info") stays up while the editor connects.
     const QByteArray progress = desktop.waitForWindow(editor.processId(), QStringLiteral("Info"));
     if (progress.isEmpty())
-        return QStringLiteral("no progress window");
+        return QStringLiteral("no progress window") + whatIsUp();
     const QString connection = connectionMismatch();
     if (!connection.isEmpty())
         return connection + QStringLiteral("\neditor: ") + editorLog.right(4000);
